@@ -1,0 +1,46 @@
+# Keyquill: build, run and test. Every target first makes sure the Debian
+# packages it needs are there, installing them when run as root.
+
+PREFIX ?= /usr/local
+ARGS ?=
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+BUILD_PACKAGES := g++ cmake make pkg-config libasound2-dev libgtest-dev
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+BENCH_PACKAGES := libbenchmark-dev python3
+
+.PHONY: build run test install fuzz bench deps clean
+
+deps:
+	@sh tools/ensure-packages.sh $(BUILD_PACKAGES)
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/keyquill $(ARGS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKEYQUILL_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+fuzz:
+	@sh tools/ensure-packages.sh $(BUILD_PACKAGES) $(FUZZ_PACKAGES)
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYQUILL_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+
+bench:
+	@sh tools/ensure-packages.sh $(BUILD_PACKAGES) $(BENCH_PACKAGES)
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKEYQUILL_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-bench

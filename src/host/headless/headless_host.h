@@ -1,0 +1,106 @@
+// A host without a terminal, for tests: a virtual clock that jumps to the
+// next deadline, a script of key events with times, and a recorder of what
+// was shown, heard and sounded.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/host.h"
+
+namespace kq {
+
+// Thrown by Wait when the script has nothing left to give and the program
+// would wait for ever (or keeps running long after the last step).
+struct ScriptExhausted {};
+
+struct HeardWrite {
+  int64_t timeMs;
+  int col, row;
+  std::string text;
+  bool speechLine;
+};
+
+struct ToneRecord {
+  int64_t startMs;
+  int64_t lengthMs;  // -1 while still sounding
+  unsigned hz;
+};
+
+class HeadlessHost : public Host {
+ public:
+  // ---- The script. Each step happens `afterMs` after the previous step.
+  HeadlessHost& Event(const KeyEvent& event, int64_t afterMs = kGapMs);
+  // A named key or combination: "Enter", "Esc", "F1", "Alt+X", "Ctrl+S",
+  // "Shift+Tab", "Up", "PgDn", "Ctrl+Break", "a", "Y" (shifted letter)...
+  HeadlessHost& Press(std::string_view name, int64_t afterMs = kGapMs);
+  // Printable ASCII, one key per character, `gapMs` apart.
+  HeadlessHost& Type(std::string_view text, int64_t gapMs = kGapMs);
+  // Nothing happens for `ms`.
+  HeadlessHost& Pause(int64_t ms);
+  // A lock state report (Caps/Num/Scroll as LockBits).
+  HeadlessHost& Locks(uint8_t on, int64_t afterMs = kGapMs);
+  // Keep a copy of the screen as it was presented at that moment.
+  HeadlessHost& Snapshot(std::string name, int64_t afterMs = 0);
+
+  static constexpr int64_t kGapMs = 100;
+  // How long the program may keep running after the last step.
+  int64_t runOnLimitMs = 120000;
+
+  // ---- Settings.
+  DisplayKind display = DisplayKind::Colour;
+  bool breakCheck = true;
+
+  // ---- What was recorded.
+  const VideoState& Screen() const { return screen_; }
+  const VideoState& SnapshotAt(const std::string& name) const;
+  bool HasSnapshot(const std::string& name) const;
+  std::string RowText(int row) const;  // of the current screen
+  static std::string RowText(const VideoState& v, int row);
+  std::vector<HeardWrite> heard;
+  std::vector<ToneRecord> tones;
+  std::vector<int64_t> bells;
+  int presents = 0;
+  // The words written on the speech line, joined by their own spaces.
+  std::string SpeechText() const;
+  bool ScriptDone() const { return next_ >= steps_.size(); }
+
+  // ---- Host.
+  int64_t NowMs() override { return now_; }
+  void Present(const VideoState& video) override;
+  void Heard(const VideoState& video, int col, int row, std::string_view text,
+             bool speechLine) override;
+  void Wait(int64_t deadlineMs, KeySink& sink) override;
+  void StartTone(unsigned hz) override;
+  void StopTone() override;
+  void Bell() override { bells.push_back(now_); }
+  DisplayKind Display() override { return display; }
+  bool BreakCheck() override { return breakCheck; }
+  void SetBreakCheck(bool on) override { breakCheck = on; }
+
+ private:
+  struct Step {
+    int64_t afterMs;
+    bool isEvent;
+    KeyEvent event;
+    std::string snapshot;
+  };
+  void Add(Step step);
+  int64_t DueTime() const;  // due time of the next step
+  void RunDueSteps(KeySink& sink);
+
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  int64_t lastStepTime_ = 0;
+  int64_t now_ = 0;
+  VideoState screen_;
+  std::map<std::string, VideoState> snapshots_;
+};
+
+// Parses a key name as Press takes it; Key::None when unknown.
+KeyEvent NamedKeyEvent(std::string_view name);
+
+}  // namespace kq

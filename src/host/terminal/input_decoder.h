@@ -1,0 +1,57 @@
+// Turns the bytes a terminal sends into physical key events: xterm, VT220,
+// rxvt and Linux console sequences, the kitty keyboard protocol, Alt as an
+// Escape prefix, UTF-8 text. Pure: no I/O, time is passed in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kit/key_event.h"
+
+namespace kq {
+
+class InputDecoder {
+ public:
+  // How long a lone Escape (or an unfinished sequence) is held before it is
+  // taken as typed, when the kitty protocol is not there to tell.
+  static constexpr int kEscapeTimeoutMs = 25;
+
+  // Decode `size` bytes received at `nowMs`; complete events are appended
+  // to `out`. Bytes of an unfinished sequence are kept for the next call.
+  void Feed(const uint8_t* data, size_t size, int64_t nowMs,
+            std::vector<KeyEvent>& out);
+
+  // The time at which pending bytes must be given up waiting for and
+  // decoded as they stand (see Expire), or -1 when nothing is pending.
+  int64_t PendingDeadline() const;
+
+  // Decode whatever is pending as typed keys (a lone Escape, Alt-less
+  // prefixes), when PendingDeadline has passed or input has ended.
+  void Expire(std::vector<KeyEvent>& out);
+
+  // Set when the terminal confirmed the kitty keyboard protocol flags it is
+  // using (0 = off). With flag 1 a lone Escape arrives as its own code, so
+  // Escape needs no timeout.
+  void SetKittyFlags(int flags);
+  int KittyFlags() const;
+
+  // Answers to queries the host made, taken out of the key stream.
+  // -1 until the terminal answered the kitty flags query (CSI ? flags u).
+  int KittyFlagsReply() const;
+  // True once the primary device attributes reply (CSI ? ... c) arrived.
+  bool DeviceAttributesSeen() const;
+
+ private:
+  struct State;  // defined by the implementation
+  std::vector<uint8_t> pending_;
+  int64_t pendingSince_ = -1;
+  int kittyFlags_ = 0;
+  int kittyReply_ = -1;
+  bool daSeen_ = false;
+  // Lock state as last reported by an ordinary key, for lock key events.
+  uint8_t locksKnown_ = 0;
+  uint8_t locksOn_ = 0;
+};
+
+}  // namespace kq

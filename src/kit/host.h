@@ -1,0 +1,67 @@
+// The one door between the virtual PC and the operating system. The kit
+// calls it; the terminal, headless and audio hosts implement it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "kit/key_event.h"
+#include "kit/video.h"
+
+namespace kq {
+
+// Receives the physical key events a host decodes while it waits.
+class KeySink {
+ public:
+  virtual ~KeySink() = default;
+  virtual void OnKeyEvent(const KeyEvent& event) = 0;
+};
+
+// How the host's display can be used.
+enum class DisplayKind : uint8_t {
+  Colour,       // counts as video mode 3
+  Monochrome,   // counts as video mode 2
+  Unsupported,  // a display the program cannot drive
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Monotonic milliseconds; any origin.
+  virtual int64_t NowMs() = 0;
+
+  // Show the screen as it stands: cells, cursor position, shape, visibility.
+  // Hosts draw only what changed since the last call.
+  virtual void Present(const VideoState& video) = 0;
+
+  // An ordinary-output write made in speech mode: `text` (code page 437) was
+  // written starting at (col, row), 1-based, and `video` already holds it.
+  // The host must get it onto its display at once and in order, with the
+  // cursor where `video` says. `speechLine` is true between the opening and
+  // the closing of the speech window.
+  virtual void Heard(const VideoState& video, int col, int row,
+                     std::string_view text, bool speechLine) = 0;
+
+  // Block until input arrives (decoded events go to `sink`) or until
+  // `deadlineMs` (in NowMs time) has passed. A deadline of -1 means no
+  // deadline; a deadline at or before now only collects what is pending.
+  virtual void Wait(int64_t deadlineMs, KeySink& sink) = 0;
+
+  // The speaker: a square wave of `hz` until StopTone. Frequencies of 18 Hz
+  // or less are silent.
+  virtual void StartTone(unsigned hz) = 0;
+  virtual void StopTone() = 0;
+
+  // The bell character written through ordinary output.
+  virtual void Bell() = 0;
+
+  virtual DisplayKind Display() = 0;
+
+  // Whether the interrupt key (Ctrl-C / Ctrl-Break) ends the program, as the
+  // operating system's break checking would make it.
+  virtual bool BreakCheck() = 0;
+  virtual void SetBreakCheck(bool on) = 0;
+};
+
+}  // namespace kq

@@ -1,0 +1,32 @@
+// The speech line: words written one at a time, in invisible colours, into
+// a one-row window over row 1, for a screen reader to speak.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "kit/char_set.h"
+
+namespace kq {
+
+// Each word stays on the terminal this long before the next write, so that
+// screen readers that compare screens catch every word; a waiting key cuts
+// it short. 0 turns the pause off.
+extern int SpeechWordPauseMs;
+constexpr int kDefaultSpeechWordPauseMs = 10;
+
+void Say(std::string_view text, bool spelled, bool names,
+         const CharSet& exceptions);
+void SpeakWord(std::string_view word);
+void OpenSpeechLine();
+
+// Entry number (1-33) of a character in the punctuation names, 0 if none.
+int PunctuationIndex(uint8_t ch);
+// Its spoken name, empty if none.
+std::string_view PunctuationName(uint8_t ch);
+
+extern const CharSet Alphanumerics;
+extern const CharSet PunctuationMarks;
+extern const CharSet Capitals;
+
+}  // namespace kq

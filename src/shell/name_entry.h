@@ -1,0 +1,14 @@
+// The student's name, asked once before the menu.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kq {
+
+extern std::string StudentName;
+
+bool AskStudentName();
+std::string NormaliseName(std::string_view text);
+
+}  // namespace kq

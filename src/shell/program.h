@@ -1,0 +1,39 @@
+// Program entry, command line, run-wide settings and the orderly end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/host.h"
+
+namespace kq {
+
+struct StudentSettingsRecord {
+  bool TimeGauge;
+  bool ShowLineResults;
+  uint8_t IdlePromptSeconds;
+  uint8_t GoalWpm;
+  uint8_t GoalAccuracy;  // percent
+};
+constexpr StudentSettingsRecord kDefaultStudentSettings = {true, true, 10, 12,
+                                                           80};
+extern StudentSettingsRecord StudentSettings;
+extern bool BreakStateAtStart;
+
+// Runs the whole program on `host` with the command-line parameters (not
+// the program name) and returns its exit code. Every run starts from the
+// built-in defaults.
+int RunKeyquill(Host& host, const std::vector<std::string>& params);
+
+// 1-based position of the first parameter equal to `option` (compared in
+// upper case, whole parameter), or 0.
+uint8_t FindParameter(std::string_view option);
+
+// The usage text of "/?", one line per entry.
+const std::vector<std::string>& UsageLines();
+
+[[noreturn]] void ShutdownProgram(bool clearScreen);
+
+}  // namespace kq
