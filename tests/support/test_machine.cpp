@@ -1,0 +1,39 @@
+#include "support/test_machine.h"
+
+#include "screen/keyboard_utils.h"
+#include "screen/sound_cues.h"
+#include "screen/speech_line.h"
+#include "shell/color_scheme.h"
+
+namespace kq::test {
+
+TestMachine::TestMachine() {
+  kit::Attach(host);
+  ResetRunState();
+}
+
+void ResetRunState() {
+  ResetKeyboardUtils();
+  SpeechLineOff = false;
+  SoundCuesOn = true;
+  SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
+  ColorScheme = SchemeForMode(kColourMode);
+  DisplayMode = kColourMode;
+}
+
+int RunScenario(HeadlessHost& host, const std::vector<std::string>& params) {
+  try {
+    return RunKeyquill(host, params);
+  } catch (const ScriptExhausted&) {
+    return -1;
+  }
+}
+
+std::string TextAt(const VideoState& v, int col, int row, int len) {
+  std::string s;
+  for (int c = col; c < col + len && c <= kScreenCols; ++c)
+    s += static_cast<char>(v.At(c, row).ch);
+  return s;
+}
+
+}  // namespace kq::test
