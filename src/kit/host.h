@@ -58,6 +58,10 @@ class Host {
 
   virtual DisplayKind Display() = 0;
 
+  // Text written before the full screen is taken (the usage text, the
+  // unsupported-display message): plain lines on the host's ordinary output.
+  virtual void PlainOutput(std::string_view text) = 0;
+
   // Whether the interrupt key (Ctrl-C / Ctrl-Break) ends the program, as the
   // operating system's break checking would make it.
   virtual bool BreakCheck() = 0;

@@ -63,6 +63,7 @@ class HeadlessHost : public Host {
   std::vector<HeardWrite> heard;
   std::vector<ToneRecord> tones;
   std::vector<int64_t> bells;
+  std::string plainOutput;  // everything given to PlainOutput, in order
   int presents = 0;
   // The words written on the speech line, joined by their own spaces.
   std::string SpeechText() const;
@@ -78,6 +79,7 @@ class HeadlessHost : public Host {
   void StopTone() override;
   void Bell() override { bells.push_back(now_); }
   DisplayKind Display() override { return display; }
+  void PlainOutput(std::string_view text) override { plainOutput += text; }
   bool BreakCheck() override { return breakCheck; }
   void SetBreakCheck(bool on) override { breakCheck = on; }
 
