@@ -19,6 +19,9 @@ void Say(std::string_view text, bool spelled, bool names,
          const CharSet& exceptions);
 void SpeakWord(std::string_view word);
 void OpenSpeechLine();
+// Told by the window operations after each window they close, so that the
+// end of the speech window is noted however it is closed.
+void NoteWindowClosed();
 
 // Entry number (1-33) of a character in the punctuation names, 0 if none.
 int PunctuationIndex(uint8_t ch);
