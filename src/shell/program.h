@@ -27,6 +27,9 @@ extern bool BreakStateAtStart;
 // built-in defaults.
 int RunKeyquill(Host& host, const std::vector<std::string>& params);
 
+// The command-line parameters FindParameter searches; RunKeyquill sets them.
+void SetCommandLine(std::vector<std::string> params);
+
 // 1-based position of the first parameter equal to `option` (compared in
 // upper case, whole parameter), or 0.
 uint8_t FindParameter(std::string_view option);

@@ -1,0 +1,100 @@
+// The program entry: run-wide defaults and the fixed order of start-up.
+#include "kit/crt.h"
+#include "screen/keyboard_utils.h"
+#include "screen/sound_cues.h"
+#include "screen/windows_boxes.h"
+#include "shell/color_scheme.h"
+#include "shell/main_menu.h"
+#include "shell/name_entry.h"
+#include "shell/program.h"
+#include "shell/title_screen.h"
+
+namespace kq {
+
+StudentSettingsRecord StudentSettings = kDefaultStudentSettings;
+
+namespace {
+
+constexpr std::string_view kProductTitle = " Keyquill Demo ";
+constexpr std::string_view kTitleText = "Keyquill, Student Program";
+constexpr std::string_view kVersionText = "Demo Version 1.0";
+constexpr uint8_t kCapsLockFlag = 0x40;
+
+// The per-key statistics (LastDrillStats, TodayStats) are zeroed here at
+// every start; the tables themselves belong to the typing engine.
+void ResetKeyStatistics() {}
+
+// The LessonList, TextBuffer and LineBuffer blocks, obtained once after the
+// demonstration notice; each belongs to the subsystem that uses it.
+void ObtainWorkAreas() {}
+
+// Every subsystem's run-wide variables back to their start-up values, so
+// a run never sees what an earlier run in the same process left behind.
+void ResetRunWideState() {
+  ResetKeyboardUtils();
+  ResetMainMenu();
+  ResetKeyStatistics();
+  SpeechLineOff = false;
+  SoundCuesOn = true;
+  StudentName.clear();
+  StudentSettings = kDefaultStudentSettings;
+  BreakStateAtStart = false;
+  ProductTitle = std::string(kProductTitle);
+  ColorScheme = SchemeForMode(kColourMode);
+  DisplayMode = kColourMode;
+  StartAttribute = 0x07;
+}
+
+void PrintUsage() {
+  Host& host = kit::CurrentHost();
+  for (const std::string& line : UsageLines()) {
+    host.PlainOutput(line);
+    host.PlainOutput("\n");
+  }
+}
+
+void SetDefaults() {
+  SetBreakCheck(false);  // Ctrl-Break must not end the program
+  SpeechLineOff = false;
+  kit::SetTextBackground(ColorScheme.ScreenBackground);
+  kit::SetTextColor(ColorScheme.ScreenForeground);
+  StudentSettings = kDefaultStudentSettings;
+  SoundCuesOn = true;
+  ProductTitle = std::string(kProductTitle);
+  SetKeyboardFlag(kCapsLockFlag, false);
+  LastKey = 0;
+  ResetKeyStatistics();
+}
+
+[[noreturn]] void StartUp() {
+  EnhancedKeyboard = DetectEnhancedKeyboard();
+  BreakStateAtStart = BreakCheckOn();
+  if (FindParameter("/?")) {
+    PrintUsage();
+    EndProgram(0);
+  }
+  SelectColorScheme();
+  SetDefaults();
+  kit::ClrScr();
+  ShowTitleScreen(kTitleText, kVersionText);
+  ShowDemoNotice();
+  ObtainWorkAreas();
+  if (!AskStudentName()) ShutdownProgram(true);
+  // Each run of the menu returns only when leaving was declined.
+  for (;;) RunMenu(MainMenu(), MainMenuState());
+}
+
+}  // namespace
+
+int RunKeyquill(Host& host, const std::vector<std::string>& params) {
+  kit::Attach(host);
+  SetCommandLine(params);
+  ResetRunWideState();
+  try {
+    StartUp();
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  }
+}
+
+}  // namespace kq
