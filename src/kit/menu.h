@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "kit/char_set.h"
+#include "kit/video.h"
 
 namespace kq::kit {
 
@@ -103,8 +104,8 @@ class PickList {
   int LastEnabled() const;
   int NextWithLetter(uint8_t ch) const;
   void MoveTo(int index);
-  // Applies the list's own binding for `key`; true when the wait ends.
-  bool Apply(int key);
+  // Applies the list's own binding for `key` (a movement or nothing).
+  void Apply(int key);
 
   int col_, row_;
   PickListFrame frame_;
@@ -118,7 +119,7 @@ class PickList {
   int current_ = -1;  // index into items_
   bool shown_ = false;
   int savedLeft_ = 0, savedTop_ = 0, savedRight_ = 0, savedBottom_ = 0;
-  std::vector<uint8_t> savedChars_, savedAttrs_;
+  std::vector<Cell> saved_;
 };
 
 }  // namespace kq::kit

@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "kit/menu.h"
 
 namespace kq {
 
@@ -33,6 +36,7 @@ struct MenuRecord {
 struct MenuState {
   uint8_t selectKey = 0;
   uint8_t itemCount = 0;
+  std::unique_ptr<kit::PickList> menu;  // rebuilt on every display
   MenuRecord workingCopy{};
 };
 
@@ -42,6 +46,11 @@ MenuState& MainMenuState();
 void ResetMainMenu();
 
 void RunMenu(MenuRecord& table, MenuState& state);
+// Draws the two-line header box from the working copy's title and subtitle.
+void HeaderBox(const MenuRecord& workingCopy);
+// Builds the list from the working copy and waits until Enter, Escape or
+// Alt-X; sets LastKey to 13, 27 or 45 and keeps the menu on the screen.
+void BuildAndChoose(MenuState& state);
 void ExitProcedure();
 void ShowItemHelp(const MenuRecord& workingCopy);
 
