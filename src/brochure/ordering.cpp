@@ -1,6 +1,7 @@
 // The two fixed screens of the demonstration edition: the ordering details
 // left on the screen at the end, and the notice that stands in for the
 // drill maker.
+#include <string>
 #include <string_view>
 
 #include "brochure/brochure.h"
@@ -16,22 +17,13 @@ struct ScreenLine {
   std::string_view text;
 };
 
-constexpr ScreenLine kOrderingLines[] = {
-    {3, " To Order"},
-    {5, " KQ-110  Keyquill Student Program, one computer ............... $149.00"},
-    {6, " KQ-120  Keyquill Student and Teacher Programs, one computer .. $229.00"},
-    {7, " KQ-150  Keyquill Classroom Pack, up to 15 computers .......... $589.00"},
-    {9, " Volume discounts for five or more packages. Prices may change without"},
-    {10, " notice. Keyquill and Davoz Azadaz are trademarks of Vellander."},
-    {12, " Vellander"},
-    {13, " 2214 Orchard Row, Suite 3"},
-    {14, " Post Office Box 708"},
-    {15, " Millbrook, Ohio 44680"},
-    {16, " Telephone:  (330) 555-0148"},
-    {17, " Toll free:  1-800-555-0176"},
-    {18, " Fax:        (330) 555-0191"},
-    {21, " Press any key to exit"},
-};
+// Rows 3 to 18 of the ordering screen carry the brochure's "To Order"
+// section (page 8, lines 6 to 21) line for line.
+constexpr int kFirstOrderRow = 3;
+constexpr int kLastOrderRow = 18;
+constexpr int kOrderSectionLine = 148 + 5;  // page 8, line 6
+constexpr int kPromptRow = 21;
+constexpr std::string_view kPrompt = " Press any key to exit";
 
 constexpr ScreenLine kMakeUpDrillLines[] = {
     {6, "      Make Up Your Own Keyboard Drill  allows teachers or students to"},
@@ -57,7 +49,17 @@ void WriteLines(const ScreenLine (&lines)[N]) {
 
 void ShowOrderingScreen() {
   OpenFramedWindow(1, 1, 80, 23, ProductTitle);
-  WriteLines(kOrderingLines);
+  int top = kit::CurrentTextArea().y1;
+  for (int row = kFirstOrderRow; row <= kLastOrderRow; ++row) {
+    std::string_view text = BrochureText[kOrderSectionLine + row - kFirstOrderRow - 1];
+    if (text.empty()) continue;
+    kit::GotoXY(1, row - top + 1);
+    std::string line = " ";
+    line += text;
+    kit::Write(line);
+  }
+  kit::GotoXY(1, kPromptRow - top + 1);
+  kit::Write(kPrompt);
   WaitKey();
   // The strip where the prompt comes up once the program has ended.
   OpenPlainWindow(1, 24, 80, 25, 0x07);
