@@ -5,6 +5,8 @@ namespace kq {
 void BiosKeyboard::OnKeyEvent(const KeyEvent& event) {
   std::optional<uint16_t> word = TranslateKeyEvent(event, flags);
   if (!word) return;
+  // Ctrl-Break empties the buffer before its word 0 goes in.
+  if (*word == 0) count_ = 0;
   // A full buffer drops the keystroke, as the BIOS does.
   if (count_ == kBufferSize) return;
   buffer_[(head_ + count_) % kBufferSize] = *word;
