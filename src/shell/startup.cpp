@@ -1,5 +1,6 @@
 // The program entry: run-wide defaults and the fixed order of start-up.
 #include "kit/crt.h"
+#include "kit/line_editor.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
@@ -8,6 +9,8 @@
 #include "shell/name_entry.h"
 #include "shell/program.h"
 #include "shell/title_screen.h"
+#include "typing/key_stats.h"
+#include "typing/typed_line.h"
 
 namespace kq {
 
@@ -20,10 +23,6 @@ constexpr std::string_view kTitleText = "Keyquill, Student Program";
 constexpr std::string_view kVersionText = "Demo Version 1.0";
 constexpr uint8_t kCapsLockFlag = 0x40;
 
-// The per-key statistics (LastDrillStats, TodayStats) are zeroed here at
-// every start; the tables themselves belong to the typing engine.
-void ResetKeyStatistics() {}
-
 // The LessonList, TextBuffer and LineBuffer blocks, obtained once after the
 // demonstration notice; each belongs to the subsystem that uses it.
 void ObtainWorkAreas() {}
@@ -33,7 +32,9 @@ void ObtainWorkAreas() {}
 void ResetRunWideState() {
   ResetKeyboardUtils();
   ResetMainMenu();
-  ResetKeyStatistics();
+  ResetTypingEngine();
+  ResetKeyStats();
+  kit::ResetEditorOptions();
   SpeechLineOff = false;
   SoundCuesOn = true;
   StudentName.clear();
@@ -58,12 +59,17 @@ void SetDefaults() {
   SpeechLineOff = false;
   kit::SetTextBackground(ColorScheme.ScreenBackground);
   kit::SetTextColor(ColorScheme.ScreenForeground);
+  // Windows have no shadows in the kit, so nothing to switch off for them.
+  // The name entry, the editor's only user, wants the text as typed, in
+  // capitals, starting in insert mode.
+  kit::EditorOptions() = {.forceUpper = true, .trimBlanks = false,
+                          .insertByDefault = true};
   StudentSettings = kDefaultStudentSettings;
   SoundCuesOn = true;
   ProductTitle = std::string(kProductTitle);
   SetKeyboardFlag(kCapsLockFlag, false);
   LastKey = 0;
-  ResetKeyStatistics();
+  ResetKeyStats();  // LastDrillStats zeroed, TodayStats a copy of it
 }
 
 [[noreturn]] void StartUp() {
