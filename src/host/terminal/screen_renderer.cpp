@@ -1,0 +1,262 @@
+#include "host/terminal/screen_renderer.h"
+
+#include <algorithm>
+
+#include "host/terminal/cp437.h"
+
+namespace kq {
+namespace {
+
+// ANSI colour numbers for the CGA colours 0-7 (CGA has blue at 1, ANSI at 4).
+constexpr int kAnsiOfCga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Rough brightness of the 16 CGA colours, to decide in monochrome whether
+// a cell reads as light on dark or as reverse video.
+constexpr int kBrightness[16] = {0, 1, 4, 6, 2, 3, 5, 7,
+                                 8, 9, 12, 14, 10, 11, 13, 15};
+
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-8 of every code page 437 byte, built once.
+const std::array<std::string, 256>& GlyphTable() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b)
+      AppendUtf8(Cp437ToUnicode(static_cast<uint8_t>(b)), t[b]);
+    return t;
+  }();
+  return table;
+}
+
+void AppendNumber(int n, std::string& out) { out += std::to_string(n); }
+
+void AppendCup(int col, int row, std::string& out) {
+  out += "\x1b[";
+  if (col != 1 || row != 1) {
+    AppendNumber(row, out);
+    out += ';';
+    AppendNumber(col, out);
+  }
+  out += 'H';
+}
+
+void AppendCuf(int n, std::string& out) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(n, out);
+  out += 'C';
+}
+
+void AppendParam(int n, std::string& out) {
+  if (!out.empty() && out.back() != '[') out += ';';
+  AppendNumber(n, out);
+}
+
+}  // namespace
+
+ScreenRenderer::ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle)
+    : colour_(colour), cursorStyle_(cursorStyle) {}
+
+void ScreenRenderer::Invalidate() {
+  cellsKnown_ = false;
+  col_ = row_ = 0;
+  styleKnown_ = false;
+  shapeShown_ = -1;
+  visibleShown_ = -1;
+}
+
+ScreenRenderer::Style ScreenRenderer::StyleOf(uint8_t attr) const {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  Style s;
+  s.blink = (attr & 0x80) != 0;
+  if (colour_ == ColourMode::Colour) {
+    s.fg = (fg < 8 ? 30 : 90) + kAnsiOfCga[fg & 7];
+    s.bg = 40 + kAnsiOfCga[bg];
+    return s;
+  }
+  // Monochrome, the way a monochrome adapter reads the same byte: equal
+  // colours are invisible, a background brighter than the text is reverse
+  // video, intensity is bold and blue on black is underlined.
+  s.conceal = fg == bg;
+  s.reverse = kBrightness[bg] > kBrightness[fg];
+  s.bold = (fg & 8) != 0;
+  s.underline = fg == 1 && bg == 0;
+  return s;
+}
+
+std::string ScreenRenderer::SgrFor(uint8_t attr) const {
+  const Style s = StyleOf(attr);
+  std::string p = "0";
+  auto add = [&p](int n) { p += ';' + std::to_string(n); };
+  if (s.bold) add(1);
+  if (s.underline) add(4);
+  if (s.blink) add(5);
+  if (s.reverse) add(7);
+  if (s.conceal) add(8);
+  if (s.fg >= 0) add(s.fg);
+  if (s.bg >= 0) add(s.bg);
+  return p;
+}
+
+void ScreenRenderer::SetStyle(const Style& s, std::string& out) {
+  if (styleKnown_ && s == style_) return;
+  std::string seq = "\x1b[";
+  const bool colourDiff = styleKnown_ && colour_ == ColourMode::Colour;
+  if (colourDiff) {
+    // Colours and blink are the only things that change here: name only
+    // the ones that did.
+    if (s.fg != style_.fg) AppendParam(s.fg, seq);
+    if (s.bg != style_.bg) AppendParam(s.bg, seq);
+    if (s.blink != style_.blink) AppendParam(s.blink ? 5 : 25, seq);
+  } else {
+    seq += '0';
+    if (s.bold) AppendParam(1, seq);
+    if (s.underline) AppendParam(4, seq);
+    if (s.blink) AppendParam(5, seq);
+    if (s.reverse) AppendParam(7, seq);
+    if (s.conceal) AppendParam(8, seq);
+    if (s.fg >= 0) AppendParam(s.fg, seq);
+    if (s.bg >= 0) AppendParam(s.bg, seq);
+  }
+  seq += 'm';
+  out += seq;
+  style_ = s;
+  styleKnown_ = true;
+}
+
+void ScreenRenderer::MoveTo(int col, int row, const VideoState& video,
+                            std::string& out) {
+  if (col == col_ && row == row_) return;
+  if (row == row_ && col_ != 0 && col > col_) {
+    const int gap = col - col_;
+    const size_t cufLength = gap == 1 ? 3 : 4 + (gap >= 10);
+    // Rewriting a few unchanged cells in the current style is cheaper
+    // than a cursor move.
+    if (cellsKnown_ && styleKnown_) {
+      std::string cells;
+      bool same = true;
+      for (int c = col_; c < col && same; ++c) {
+        const Cell& cell = video.At(c, row);
+        same = StyleOf(cell.attr) == style_;
+        cells += GlyphTable()[cell.ch];
+      }
+      if (same && cells.size() <= cufLength) {
+        out += cells;
+        col_ = col;
+        return;
+      }
+    }
+    AppendCuf(gap, out);
+  } else {
+    AppendCup(col, row, out);
+  }
+  col_ = col;
+  row_ = row;
+}
+
+void ScreenRenderer::PutCell(const Cell& cell, std::string& out) {
+  out += GlyphTable()[cell.ch];
+  // Past the last column the position is left unknown: the terminal may
+  // hold its cursor there or keep a pending wrap.
+  col_ = col_ < kScreenCols ? col_ + 1 : 0;
+}
+
+void ScreenRenderer::SetCursorLook(CursorShape shape, std::string& out) {
+  if (static_cast<int>(shape) == shapeShown_) return;
+  shapeShown_ = static_cast<int>(shape);
+  switch (cursorStyle_) {
+    case CursorStyleKind::Decscusr: {
+      // Blinking underline, blinking block, steady block.
+      const int n = shape == CursorShape::Underline   ? 3
+                    : shape == CursorShape::HalfBlock ? 1
+                                                      : 2;
+      out += "\x1b[" + std::to_string(n) + " q";
+      break;
+    }
+    case CursorStyleKind::LinuxConsole: {
+      // Underline, lower half, full block.
+      const int n = shape == CursorShape::Underline   ? 2
+                    : shape == CursorShape::HalfBlock ? 4
+                                                      : 6;
+      out += "\x1b[?" + std::to_string(n) + "c";
+      break;
+    }
+    case CursorStyleKind::None:
+      break;
+  }
+}
+
+void ScreenRenderer::Render(const VideoState& video, std::string& out) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) {
+      const Cell& want = video.At(col, row);
+      Cell& shown = shown_[row - 1][col - 1];
+      if (cellsKnown_ && shown == want) continue;
+      MoveTo(col, row, video, out);
+      SetStyle(StyleOf(want.attr), out);
+      PutCell(want, out);
+      shown = want;
+    }
+  }
+  cellsKnown_ = true;
+
+  const int col = std::clamp(video.cursorCol, 1, kScreenCols);
+  const int row = std::clamp(video.cursorRow, 1, kScreenRows);
+  const bool hidden = video.cursorShape == CursorShape::Hidden;
+  if (hidden && visibleShown_ != 0) {
+    out += "\x1b[?25l";
+    visibleShown_ = 0;
+  }
+  // A hidden cursor is still placed: screen readers follow its position.
+  MoveTo(col, row, video, out);
+  if (!hidden) {
+    SetCursorLook(video.cursorShape, out);
+    if (visibleShown_ != 1) {
+      out += "\x1b[?25h";
+      visibleShown_ = 1;
+    }
+  }
+}
+
+std::string TooSmallNotice(int cols, int rows) {
+  const std::string text =
+      "Keyquill needs a terminal of at least 80 columns and 25 rows; this "
+      "one is " +
+      std::to_string(cols) + " x " + std::to_string(rows) +
+      ". Please make it larger.";
+  const size_t width = static_cast<size_t>(std::max(cols, 1));
+  std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h";
+  std::string line;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find(' ', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(pos, end - pos).substr(0, width);
+    pos = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\r\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  out += line;
+  return out;
+}
+
+}  // namespace kq

@@ -1,0 +1,69 @@
+// Turns the virtual PC's screen into the bytes that bring a terminal up to
+// date: only the cells that changed since the last frame, code page 437 as
+// UTF-8, attributes as SGR, then the cursor's position, shape and
+// visibility. Pure: it writes into a string and does no I/O.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/terminal/terminal_caps.h"
+#include "kit/video.h"
+
+namespace kq {
+
+enum class ColourMode : uint8_t { Colour, Monochrome };
+
+class ScreenRenderer {
+ public:
+  ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle);
+
+  // Forget what the terminal shows (it was cleared, resized or disturbed):
+  // the next Render draws every cell and sets attribute, cursor and shape.
+  void Invalidate();
+
+  // Appends to `out` what turns the terminal's screen into `video`.
+  // Nothing at all when nothing changed.
+  void Render(const VideoState& video, std::string& out);
+
+  // Where the terminal cursor is after the last Render (1-based).
+  int CursorCol() const { return col_; }
+  int CursorRow() const { return row_; }
+
+  // The SGR parameters (without CSI and 'm') that show `attr`, starting
+  // from a reset; exposed for the tests and the exit sequence.
+  std::string SgrFor(uint8_t attr) const;
+
+ private:
+  // What an attribute byte looks like on this terminal, reduced to what the
+  // terminal is told (so that two attributes that look alike compare equal).
+  struct Style {
+    int fg = -1, bg = -1;  // SGR colour codes; -1 in monochrome
+    bool bold = false, underline = false, blink = false, reverse = false,
+         conceal = false;
+    bool operator==(const Style&) const = default;
+  };
+  Style StyleOf(uint8_t attr) const;
+  void SetStyle(const Style& style, std::string& out);
+  void MoveTo(int col, int row, const VideoState& video, std::string& out);
+  void PutCell(const Cell& cell, std::string& out);
+  void SetCursorLook(CursorShape shape, std::string& out);
+
+  ColourMode colour_;
+  CursorStyleKind cursorStyle_;
+  std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
+  bool cellsKnown_ = false;
+  int col_ = 0, row_ = 0;  // 0 = unknown
+  Style style_;
+  bool styleKnown_ = false;
+  int shapeShown_ = -1;     // CursorShape other than Hidden, -1 = unknown
+  int visibleShown_ = -1;   // 0 hidden, 1 visible, -1 unknown
+};
+
+// The notice shown instead of the screen while the terminal is smaller than
+// 80 x 25, laid out for a terminal of `cols` x `rows`: clears the screen and
+// writes the text wrapped to the width.
+std::string TooSmallNotice(int cols, int rows);
+
+}  // namespace kq

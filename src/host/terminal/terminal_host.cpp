@@ -1,0 +1,398 @@
+#include "host/terminal/terminal_host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "host/terminal/cp437.h"
+#include "host/terminal/tty_guard.h"
+#include "kit/crt.h"
+
+namespace kq {
+namespace {
+
+constexpr const char* kClearScreen = "\x1b[0m\x1b[H\x1b[2J";
+constexpr const char* kAutowrapOff = "\x1b[?7l";
+constexpr size_t kReadChunk = 4096;
+
+int64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string KittyPush(int flags) {
+  return "\x1b[>" + std::to_string(flags) + "u";
+}
+
+// A primary device attributes reply, CSI ? params c, somewhere in `bytes`.
+bool HasDeviceAttributesReply(const std::string& bytes) {
+  for (size_t at = bytes.find("\x1b[?"); at != std::string::npos;
+       at = bytes.find("\x1b[?", at + 1)) {
+    size_t i = at + 3;
+    while (i < bytes.size() &&
+           ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';'))
+      ++i;
+    if (i < bytes.size() && bytes[i] == 'c') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(TerminalOptions options)
+    : options_(options),
+      caps_(options.caps ? *options.caps : DetectTerminalCaps()),
+      renderer_(caps_.display == DisplayKind::Colour ? ColourMode::Colour
+                                                     : ColourMode::Monochrome,
+                caps_.cursorStyle) {
+  // Until Start, break checking is whatever the terminal does now.
+  termios t{};
+  if (tcgetattr(options_.inFd, &t) == 0) breakCheck_ = (t.c_lflag & ISIG) != 0;
+}
+
+TerminalHost::~TerminalHost() { Stop(); }
+
+bool TerminalHost::StdioIsTerminal() {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+bool TerminalHost::Start(std::string& error) {
+  if (started_) return true;
+  if (!isatty(options_.inFd) || !isatty(options_.outFd)) {
+    error = "input and output must be a terminal";
+    return false;
+  }
+  if (!tty::Enter(options_.inFd, options_.outFd, error)) return false;
+  started_ = true;
+  breakCheck_ = (tty::Saved().c_lflag & ISIG) != 0;
+  console_ = IsLinuxConsole(options_.inFd);
+
+  // The Linux console (and screen readers that emulate it) has no kitty
+  // protocol and would misread the query.
+  if (options_.kittyFlags > 0 && !console_ && !caps_.linuxConsole) {
+    kittyPushed_ = true;
+    UpdateExitSequence();
+    Write(KittyPush(options_.kittyFlags) + "\x1b[?u\x1b[c");
+    // A terminal without the protocol answers only the second query.
+    const int64_t until = NowMs() + options_.replyWaitMs;
+    while (!decoder_.DeviceAttributesSeen() && !inputClosed_) {
+      const int64_t left = until - NowMs();
+      if (left <= 0) break;
+      pollfd p{options_.inFd, POLLIN, 0};
+      const int r = poll(&p, 1, static_cast<int>(left));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      if (p.revents & POLLIN) {
+        ReadInput(early_);
+      } else {
+        break;
+      }
+    }
+  }
+  UpdateExitSequence();
+  return true;
+}
+
+void TerminalHost::Stop() {
+  if (!started_) return;
+  started_ = false;
+  if (options_.tones) options_.tones->Stop();
+  const std::string seq = ExitSequence(true);
+  // From here a signal must not pop the keyboard mode a second time.
+  tty::SetExitSequence(ExitSequence(false));
+  if (kittyPushed_ && !inputClosed_) {
+    // Wait for the terminal to get past the pop, so that no key report
+    // sent under the protocol is left for the shell to read.
+    Write(seq + "\x1b[c");
+    DrainReplies();
+  } else {
+    Write(seq);
+  }
+  tty::SetExitSequence("");
+  tty::Leave();
+}
+
+void TerminalHost::DrainReplies() {
+  std::string got;
+  const int64_t until = NowMs() + options_.replyWaitMs;
+  while (!HasDeviceAttributesReply(got)) {
+    const int64_t left = until - NowMs();
+    if (left <= 0) return;
+    pollfd p{options_.inFd, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || !(p.revents & POLLIN)) return;
+    char buf[512];
+    const ssize_t n = read(options_.inFd, buf, sizeof buf);
+    if (n <= 0) return;
+    got.append(buf, static_cast<size_t>(n));
+  }
+}
+
+std::string TerminalHost::ExitSequence(bool popKeyboard) const {
+  std::string s;
+  if (kittyPushed_ && popKeyboard) s += "\x1b[<u";
+  if (!screenTaken_) return s;
+  s += "\x1b[0m\x1b[?7h";
+  if (caps_.cursorStyle == CursorStyleKind::Decscusr) s += "\x1b[0 q";
+  if (caps_.cursorStyle == CursorStyleKind::LinuxConsole) s += "\x1b[?0c";
+  s += "\x1b[?25h";
+  if (haveLast_ && !tooSmall_) {
+    const int col = std::clamp(last_.cursorCol, 1, kScreenCols);
+    const int row = std::clamp(last_.cursorRow, 1, kScreenRows);
+    s += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  }
+  return s;
+}
+
+void TerminalHost::UpdateExitSequence() {
+  if (started_) tty::SetExitSequence(ExitSequence(true));
+}
+
+void TerminalHost::Write(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  while (n > 0) {
+    const ssize_t w = write(options_.outFd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else if (w < 0 && errno == EAGAIN) {
+      // Output left non-blocking by someone else: wait until it drains.
+      pollfd o{options_.outFd, POLLOUT, 0};
+      if (poll(&o, 1, 1000) <= 0) return;
+    } else {
+      return;  // the terminal is gone; Wait finds out from the input side
+    }
+  }
+}
+
+int64_t TerminalHost::NowMs() { return MonotonicMs(); }
+
+// ---- Output ----------------------------------------------------------------
+
+void TerminalHost::TakeScreen() {
+  screenTaken_ = true;
+  Write(std::string(kAutowrapOff) + kClearScreen);
+  renderer_.Invalidate();
+  CheckSize(false);
+}
+
+void TerminalHost::CheckSize(bool redraw) {
+  winsize ws{};
+  int cols = kScreenCols, rows = kScreenRows;
+  // A terminal that does not know its size is taken to be big enough.
+  if (ioctl(options_.outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
+      ws.ws_row > 0) {
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+  }
+  const bool small = cols < kScreenCols || rows < kScreenRows;
+  if (small) {
+    Write(TooSmallNotice(cols, rows));
+  } else if (tooSmall_ || redraw) {
+    Write(kClearScreen);
+  }
+  tooSmall_ = small;
+  renderer_.Invalidate();
+  if (!small && redraw) Redraw();
+  UpdateExitSequence();
+}
+
+void TerminalHost::Redraw() {
+  if (!haveLast_ || tooSmall_) return;
+  std::string out;
+  renderer_.Render(last_, out);
+  Write(out);
+}
+
+void TerminalHost::Present(const VideoState& video) {
+  if (!started_) return;
+  last_ = video;
+  haveLast_ = true;
+  if (!screenTaken_) TakeScreen();
+  if (!tooSmall_) {
+    std::string out;
+    renderer_.Render(video, out);
+    if (!out.empty()) Write(out);
+  }
+  UpdateExitSequence();
+}
+
+void TerminalHost::Heard(const VideoState& video, int, int, std::string_view,
+                         bool) {
+  // Present writes at once, cells first and the cursor last, in one write:
+  // exactly what a screen reader following the terminal needs.
+  Present(video);
+}
+
+void TerminalHost::Bell() { Write("\a"); }
+
+void TerminalHost::PlainOutput(std::string_view text) {
+  std::string out;
+  char previous = 0;
+  for (char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (c == '\n' && previous != '\r') out += '\r';
+    if (byte == '\n' || byte == '\r' || byte == '\t' || byte == '\a' ||
+        byte == '\b') {
+      out += c;
+    } else {
+      char32_t u = Cp437ToUnicode(byte);
+      if (u < 0x80) {
+        out += static_cast<char>(u);
+      } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      }
+    }
+    previous = c;
+  }
+  Write(out);
+  // The terminal cursor moved where the renderer cannot follow it.
+  if (screenTaken_) renderer_.Invalidate();
+}
+
+// ---- Sound and break checking ------------------------------------------------
+
+void TerminalHost::StartTone(unsigned hz) {
+  if (!options_.tones) return;
+  if (hz <= 18)
+    options_.tones->Stop();
+  else
+    options_.tones->Start(hz);
+}
+
+void TerminalHost::StopTone() {
+  if (options_.tones) options_.tones->Stop();
+}
+
+void TerminalHost::SetBreakCheck(bool on) {
+  breakCheck_ = on;
+  // On, Ctrl-C raises SIGINT, which restores the terminal and ends the
+  // program; off, it is a key like any other.
+  if (started_) tty::SetInterruptKey(on);
+}
+
+// ---- Input -----------------------------------------------------------------
+
+void TerminalHost::ApplyKittyReply() {
+  const int reply = decoder_.KittyFlagsReply();
+  if (reply >= 0 && reply != decoder_.KittyFlags()) decoder_.SetKittyFlags(reply);
+}
+
+void TerminalHost::ReadInput(std::vector<KeyEvent>& events) {
+  uint8_t buf[kReadChunk];
+  const ssize_t n = read(options_.inFd, buf, sizeof buf);
+  if (n > 0) {
+    decoder_.Feed(buf, static_cast<size_t>(n), NowMs(), events);
+    ApplyKittyReply();
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    inputClosed_ = true;
+  }
+}
+
+void TerminalHost::InputClosed(KeySink& sink) {
+  std::vector<KeyEvent> events;
+  decoder_.Expire(events);
+  for (const KeyEvent& e : events) sink.OnKeyEvent(e);
+  throw ProgramEnd{kInputClosedExitCode};
+}
+
+bool TerminalHost::PollConsole(KeySink& sink) {
+  if (!console_) return false;
+  const std::optional<ConsoleKeyState> state =
+      ReadConsoleKeyState(options_.inFd);
+  if (!state || state == consoleState_) return false;
+  consoleState_ = state;
+  KeyEvent e = LockReport(kCapsLock | kNumLock | kScrollLock, state->locks);
+  e.mods = state->mods;
+  sink.OnKeyEvent(e);
+  return true;
+}
+
+void TerminalHost::OnSignals() {
+  const tty::Pending p = tty::TakePending();
+  if (p.continued) {
+    // Back from a stop: the shell had the terminal in its own mode.
+    tty::Reapply();
+    if (kittyPushed_) Write(KittyPush(options_.kittyFlags));
+    if (screenTaken_) Write(kAutowrapOff);
+  }
+  if ((p.resized || p.continued) && screenTaken_) CheckSize(true);
+}
+
+void TerminalHost::Wait(int64_t deadlineMs, KeySink& sink) {
+  if (!started_) return;
+  if (inputClosed_) InputClosed(sink);
+  bool delivered = false;
+  std::vector<KeyEvent> events;
+  auto deliver = [&](std::vector<KeyEvent>& from) {
+    for (const KeyEvent& e : from) sink.OnKeyEvent(e);
+    delivered |= !from.empty();
+    from.clear();
+  };
+  deliver(early_);
+
+  for (bool first = true;; first = false) {
+    OnSignals();
+    delivered |= PollConsole(sink);
+    int64_t now = NowMs();
+    const int64_t pending = decoder_.PendingDeadline();
+    if (pending >= 0 && pending <= now) {
+      decoder_.Expire(events);
+      deliver(events);
+    }
+    if (delivered) return;
+    if (!first && deadlineMs >= 0 && now >= deadlineMs) return;
+
+    // Sleep until the earliest of: the caller's deadline, the decoder's
+    // escape timeout, the next console state reading.
+    int64_t wake = deadlineMs;
+    auto earliest = [&wake](int64_t t) {
+      if (t >= 0 && (wake < 0 || t < wake)) wake = t;
+    };
+    earliest(decoder_.PendingDeadline());
+    if (console_ && options_.consolePollMs > 0)
+      earliest(now + options_.consolePollMs);
+    const int timeout =
+        wake < 0 ? -1 : static_cast<int>(std::clamp<int64_t>(wake - now, 0, 1 << 30));
+
+    pollfd fds[2] = {{options_.inFd, POLLIN, 0}, {tty::WakeFd(), POLLIN, 0}};
+    const int r = poll(fds, tty::WakeFd() >= 0 ? 2 : 1, timeout);
+    if (r < 0 && errno != EINTR) InputClosed(sink);
+    if (r > 0) {
+      if (fds[0].revents & POLLIN) {
+        ReadInput(events);
+        deliver(events);
+      } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        inputClosed_ = true;
+      }
+      if (inputClosed_) InputClosed(sink);
+    }
+    now = NowMs();
+    if (delivered) {
+      // Whatever else the same wake-up brought (console state) goes too.
+      PollConsole(sink);
+      return;
+    }
+    if (deadlineMs >= 0 && now >= deadlineMs) {
+      OnSignals();
+      return;
+    }
+  }
+}
+
+}  // namespace kq

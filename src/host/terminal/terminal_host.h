@@ -1,0 +1,119 @@
+// The host for a real Linux terminal: the 80 x 25 screen drawn at the
+// terminal's top-left (no alternate screen, so the last screen stays after
+// the program ends), keys read in raw mode and decoded, the kitty keyboard
+// protocol where the terminal has it, the Linux console's key state where
+// it is one, and the terminal put back as it was on every way out.
+//
+// Use:
+//   TerminalHost host(options);
+//   if (!host.Start(error)) { report error; exit 1 }
+//   ... run the program; catch ProgramEnd ...
+//   host.Stop();   // also done by the destructor
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/terminal/input_decoder.h"
+#include "host/terminal/linux_console.h"
+#include "host/terminal/screen_renderer.h"
+#include "host/terminal/terminal_caps.h"
+#include "host/terminal/tone_player.h"
+#include "kit/host.h"
+
+namespace kq {
+
+struct TerminalOptions {
+  int inFd = 0;   // the terminal's input
+  int outFd = 1;  // and output
+  // Kitty keyboard protocol flags pushed at start (1 disambiguate, 2 event
+  // types, 8 all keys as escape codes); 0 keeps the protocol off.
+  int kittyFlags = 1 | 2 | 8;
+  // How long Start waits for the terminal to answer its queries. A later
+  // answer is still taken when it comes.
+  int replyWaitMs = 100;
+  // On a Linux console, how often the modifier and lock state is read while
+  // nothing else happens (lock keys send no bytes); 0 reads it only when
+  // input arrives.
+  int consolePollMs = 100;
+  // Plays the speaker's tones; null keeps them silent.
+  TonePlayer* tones = nullptr;
+  // What the terminal can do; detected from TERM, terminfo and NO_COLOR
+  // when not given.
+  std::optional<TerminalCaps> caps;
+};
+
+class TerminalHost : public Host {
+ public:
+  // Exit code of the program when its terminal goes away (input closed).
+  static constexpr int kInputClosedExitCode = 1;
+
+  explicit TerminalHost(TerminalOptions options = {});
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // Whether standard input and output are both terminals.
+  static bool StdioIsTerminal();
+
+  // Raw mode, signal handlers, the keyboard protocol query. The screen is
+  // not touched until the first Present (so PlainOutput text stays where
+  // the shell left the cursor). False with `error` set on failure.
+  bool Start(std::string& error);
+
+  // Puts the terminal back: keyboard protocol popped, colours reset, cursor
+  // visible in its default shape and left where the program put it (when
+  // the screen was taken), the mode as found. Safe to call twice.
+  void Stop();
+
+  // ---- Host.
+  int64_t NowMs() override;
+  void Present(const VideoState& video) override;
+  void Heard(const VideoState& video, int col, int row, std::string_view text,
+             bool speechLine) override;
+  // Throws ProgramEnd{kInputClosedExitCode} when the input has closed.
+  void Wait(int64_t deadlineMs, KeySink& sink) override;
+  void StartTone(unsigned hz) override;
+  void StopTone() override;
+  void Bell() override;
+  DisplayKind Display() override { return caps_.display; }
+  void PlainOutput(std::string_view text) override;
+  bool BreakCheck() override { return breakCheck_; }
+  void SetBreakCheck(bool on) override;
+
+ private:
+  void Write(std::string_view bytes);
+  void TakeScreen();
+  void CheckSize(bool redraw);
+  void Redraw();
+  void OnSignals();
+  void ReadInput(std::vector<KeyEvent>& events);
+  void InputClosed(KeySink& sink);
+  void ApplyKittyReply();
+  bool PollConsole(KeySink& sink);
+  std::string ExitSequence(bool popKeyboard) const;
+  void UpdateExitSequence();
+  void DrainReplies();
+
+  TerminalOptions options_;
+  TerminalCaps caps_;
+  ScreenRenderer renderer_;
+  InputDecoder decoder_;
+  std::vector<KeyEvent> early_;  // keys typed while Start waited
+
+  bool started_ = false;
+  bool screenTaken_ = false;
+  bool tooSmall_ = false;
+  bool kittyPushed_ = false;
+  bool inputClosed_ = false;
+  bool breakCheck_ = false;
+  bool console_ = false;
+  std::optional<ConsoleKeyState> consoleState_;
+
+  VideoState last_;
+  bool haveLast_ = false;
+};
+
+}  // namespace kq

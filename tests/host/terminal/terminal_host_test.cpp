@@ -1,0 +1,277 @@
+// The terminal host against a pseudo-terminal: what it does to the mode,
+// what reaches the screen side, and how it leaves on each way out.
+#include "host/terminal/terminal_host.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "kit/crt.h"
+
+namespace kq {
+namespace {
+
+class Recorder : public KeySink {
+ public:
+  void OnKeyEvent(const KeyEvent& e) override { events.push_back(e); }
+  std::vector<KeyEvent> events;
+};
+
+bool SameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    Resize(80, 25);
+    ASSERT_EQ(tcgetattr(slave, &found), 0);
+    options.inFd = options.outFd = slave;
+    options.kittyFlags = 0;
+    options.caps = TerminalCaps{DisplayKind::Colour, CursorStyleKind::Decscusr,
+                                false};
+  }
+  void TearDown() override {
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+  }
+  void Resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master, TIOCSWINSZ, &ws);
+  }
+  // What the host wrote, once it has been quiet for a moment.
+  std::string Output() {
+    std::string got;
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, 100) > 0 && (p.revents & POLLIN)) {
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+
+  int master = -1, slave = -1;
+  termios found{};
+  std::string transcript;  // what the terminal side read
+  TerminalOptions options;
+};
+
+TEST_F(PtyTest, RawModeWhileRunningAndTheModeAsFoundAfterStop) {
+  {
+    TerminalHost host(options);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    termios now{};
+    ASSERT_EQ(tcgetattr(slave, &now), 0);
+    EXPECT_EQ(now.c_lflag & (ISIG | ICANON | ECHO | IEXTEN), 0u);
+    EXPECT_EQ(now.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+    EXPECT_EQ(now.c_oflag & OPOST, 0u);
+
+    // Break checking was on in the mode found; off, Ctrl-C is a key.
+    EXPECT_TRUE(host.BreakCheck());
+    host.SetBreakCheck(false);
+    EXPECT_FALSE(host.BreakCheck());
+    ASSERT_EQ(tcgetattr(slave, &now), 0);
+    EXPECT_EQ(now.c_lflag & ISIG, 0u);
+    // On, only the interrupt character is live.
+    host.SetBreakCheck(true);
+    ASSERT_EQ(tcgetattr(slave, &now), 0);
+    EXPECT_NE(now.c_lflag & ISIG, 0u);
+    EXPECT_EQ(now.c_cc[VSUSP], _POSIX_VDISABLE);
+    host.SetBreakCheck(false);
+
+    host.Stop();
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(SameMode(after, found));
+  }  // a second Stop in the destructor changes nothing
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_TRUE(SameMode(after, found));
+}
+
+TEST_F(PtyTest, KeysArriveAndClosedInputEndsTheProgram) {
+  TerminalHost host(options);
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  Recorder sink;
+
+  // A deadline with nothing typed returns without events.
+  host.Wait(host.NowMs() + 20, sink);
+  EXPECT_TRUE(sink.events.empty());
+
+  Type("a\x03");  // Ctrl-C reaches the program as a key
+  while (sink.events.size() < 2) host.Wait(host.NowMs() + 2000, sink);
+  EXPECT_EQ(sink.events[0].key, Key::A);
+  EXPECT_EQ(sink.events[1].key, Key::C);
+  EXPECT_NE(sink.events[1].mods & kAnyCtrl, 0);
+
+  close(master);
+  master = -1;
+  try {
+    host.Wait(host.NowMs() + 2000, sink);
+    ADD_FAILURE() << "Wait returned although the terminal went away";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitCode, TerminalHost::kInputClosedExitCode);
+  }
+}
+
+TEST_F(PtyTest, ScreenIsTakenAtTheFirstPresentAndLeftWithTheCursorAtStop) {
+  TerminalHost host(options);
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  host.PlainOutput("usage\nline");
+  EXPECT_EQ(Output(), "usage\r\nline");
+
+  VideoState video;
+  video.At(1, 1).ch = 3;  // a heart
+  video.cursorCol = 1;
+  video.cursorRow = 24;
+  host.Present(video);
+  const std::string drawn = Output();
+  EXPECT_EQ(drawn.find("\x1b[?7l\x1b[0m\x1b[H\x1b[2J"), 0u);
+  EXPECT_NE(drawn.find("\xE2\x99\xA5"), std::string::npos);
+  host.Present(video);
+  EXPECT_EQ(Output(), "");
+
+  host.Stop();
+  const std::string left = Output();
+  EXPECT_NE(left.find("\x1b[0m"), std::string::npos);
+  EXPECT_NE(left.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(left.find("\x1b[0 q"), std::string::npos);
+  EXPECT_EQ(left.substr(left.size() - 7), "\x1b[24;1H");
+}
+
+TEST_F(PtyTest, SmallTerminalShowsANoticeAndTheScreenWhenItGrows) {
+  Resize(70, 20);
+  TerminalHost host(options);
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  VideoState video;
+  video.At(1, 1).ch = 3;
+  host.Present(video);
+  std::string out = Output();
+  EXPECT_NE(out.find(TooSmallNotice(70, 20)), std::string::npos);
+  EXPECT_EQ(out.find("\xE2\x99\xA5"), std::string::npos);
+
+  Resize(80, 25);
+  raise(SIGWINCH);
+  Recorder sink;
+  host.Wait(host.NowMs(), sink);
+  out = Output();
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(out.find("\xE2\x99\xA5"), std::string::npos);
+}
+
+TEST_F(PtyTest, KittyProtocolIsAskedForAndPoppedAtTheEnd) {
+  options.kittyFlags = 11;
+  options.replyWaitMs = 5000;
+  // The terminal's side: answer each device attributes query as kitty would.
+  std::thread terminal([this] {
+    std::string seen;
+    int answered = 0;
+    while (answered < 2) {
+      char buf[256];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return;
+      seen.append(buf, static_cast<size_t>(n));
+      for (size_t at = seen.find("\x1b[c"); at != std::string::npos;
+           at = seen.find("\x1b[c")) {
+        const std::string reply = answered == 0 ? "\x1b[?11u\x1b[?62;c"
+                                                : "\x1b[?62;c";
+        if (write(master, reply.data(), reply.size()) < 0) return;
+        ++answered;
+        transcript += seen.substr(0, at + 3);
+        seen.erase(0, at + 3);
+      }
+    }
+  });
+  TerminalHost host(options);
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  host.Stop();
+  terminal.join();
+  EXPECT_EQ(transcript.find("\x1b[>11u\x1b[?u\x1b[c"), 0u);
+  EXPECT_NE(transcript.find("\x1b[<u"), std::string::npos);
+}
+
+struct EndCase {
+  int signal;
+  bool exits;    // exits with 128 + signal; else dies of the signal
+};
+
+TEST_F(PtyTest, SignalsRestoreTheTerminalBeforeTheProcessEnds) {
+  for (const EndCase c : {EndCase{SIGTERM, true}, EndCase{SIGHUP, true},
+                          EndCase{SIGINT, true}, EndCase{SIGSEGV, false},
+                          EndCase{SIGABRT, false}}) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      rlimit none{0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      TerminalHost host(options);
+      std::string error;
+      if (!host.Start(error)) _exit(90);
+      VideoState video;
+      video.cursorRow = 24;
+      host.Present(video);
+      if (write(ready[1], "r", 1) != 1) _exit(91);
+      if (!c.exits) raise(c.signal);  // as if the program crashed here
+      Recorder sink;
+      for (;;) host.Wait(-1, sink);
+    }
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    if (c.exits) kill(pid, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (c.exits) {
+      ASSERT_TRUE(WIFEXITED(status)) << c.signal;
+      EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << c.signal;
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+    }
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(SameMode(after, found)) << c.signal;
+    // The exit sequence: default cursor shape, shown, at the program's
+    // cursor.
+    const std::string out = Output();
+    const size_t exitAt = out.find("\x1b[0 q\x1b[?25h\x1b[24;1H");
+    EXPECT_NE(exitAt, std::string::npos) << c.signal;
+  }
+}
+
+}  // namespace
+}  // namespace kq
