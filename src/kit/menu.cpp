@@ -216,9 +216,17 @@ void PickList::Apply(int key) {
 
 PickChoice PickList::Choose() {
   Show();
-  VideoState& v = Video();
-  const CursorShape shape = v.cursorShape;
-  const int cursorCol = v.cursorCol, cursorRow = v.cursorRow;
+  // The cursor comes back however the wait ends.
+  struct CursorKeeper {
+    VideoState& v = Video();
+    const CursorShape shape = v.cursorShape;
+    const int col = v.cursorCol, row = v.cursorRow;
+    ~CursorKeeper() {
+      v.cursorCol = col;
+      v.cursorRow = row;
+      v.cursorShape = shape;
+    }
+  } keeper;
   SetCursorShape(CursorShape::Hidden);
   int key = 0;
   for (;;) {
@@ -229,9 +237,6 @@ PickChoice PickList::Choose() {
     if (key == kMenuEnter && current_ >= 0) break;
     Apply(key);
   }
-  v.cursorCol = cursorCol;
-  v.cursorRow = cursorRow;
-  SetCursorShape(shape);
   return PickChoice{HighlightedKey(), key};
 }
 
