@@ -107,12 +107,23 @@ void SpeakWord(std::string_view word) {
   // In the one-row window a line end scrolls the row away: blank, column 1.
   if (static_cast<int>(word.size()) > kScreenCols - kit::WhereX())
     kit::Write("\r\n");
+  // Screen readers that compare screens miss a word overwritten at once.
+  auto pause = [] {
+    if (SpeechWordPauseMs > 0)
+      kit::WaitForKeyUntil(kit::NowMs() + SpeechWordPauseMs);
+  };
+  if (kit::WhereX() + static_cast<int>(word.size()) == kScreenCols) {
+    // The space goes into column 80, and writing it scrolls the row away:
+    // show the word for its pause first, then write the space.
+    kit::Write(word);
+    pause();
+    kit::Write(" ");
+    return;
+  }
   std::string text(word);
   text += ' ';
   kit::Write(text);
-  // Screen readers that compare screens miss a word overwritten at once.
-  if (SpeechWordPauseMs > 0)
-    kit::WaitForKeyUntil(kit::NowMs() + SpeechWordPauseMs);
+  pause();
 }
 
 void Say(std::string_view text, bool spelled, bool names,

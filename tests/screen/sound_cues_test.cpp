@@ -1,0 +1,119 @@
+#include "screen/sound_cues.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/test_machine.h"
+
+namespace kq {
+namespace {
+
+std::vector<unsigned> Frequencies(const HeadlessHost& host) {
+  std::vector<unsigned> hz;
+  for (const ToneRecord& t : host.tones) hz.push_back(t.hz);
+  return hz;
+}
+
+TEST(SoundCues, ToneSoundsForItsLength) {
+  test::TestMachine machine;
+  Tone(440, 30);
+  ASSERT_EQ(machine.host.tones.size(), 1u);
+  EXPECT_EQ(machine.host.tones[0].hz, 440u);
+  EXPECT_EQ(machine.host.tones[0].lengthMs, 30);
+  EXPECT_EQ(machine.host.NowMs(), 30);
+}
+
+TEST(SoundCues, LowFrequencyIsSilentButTakesItsTime) {
+  test::TestMachine machine;
+  Tone(18, 40);
+  EXPECT_TRUE(machine.host.tones.empty());
+  EXPECT_EQ(machine.host.NowMs(), 40);
+}
+
+TEST(SoundCues, RisingSweepEndsOnItsTarget) {
+  test::TestMachine machine;
+  Sweep(100, 1000, 100, 10);
+  EXPECT_EQ(Frequencies(machine.host),
+            (std::vector<unsigned>{100, 200, 300, 400, 500, 600, 700, 800, 900,
+                                   1000}));
+  for (const ToneRecord& t : machine.host.tones) EXPECT_EQ(t.lengthMs, 10);
+}
+
+TEST(SoundCues, FallingSweepNeverPlaysItsTarget) {
+  test::TestMachine machine;
+  Sweep(1000, 100, 100, 10);
+  EXPECT_EQ(Frequencies(machine.host),
+            (std::vector<unsigned>{1000, 900, 800, 700, 600, 500, 400, 300,
+                                   200}));
+}
+
+TEST(SoundCues, SweepOffTheGridStopsBelowTarget) {
+  test::TestMachine machine;
+  Sweep(100, 350, 100, 5);
+  EXPECT_EQ(Frequencies(machine.host), (std::vector<unsigned>{100, 200, 300}));
+}
+
+TEST(SoundCues, NamedCues) {
+  struct Case {
+    const char* name;
+    void (*cue)();
+    unsigned hz;
+    int64_t ms;
+  };
+  const Case cases[] = {
+      {"Click", Click, 50, 50},
+      {"ErrorBeep", ErrorBeep, 2000, 50},
+      {"IdleBeep", IdleBeep, 150, 20},
+      {"KeyTick", KeyTick, 100, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestMachine machine;
+    c.cue();
+    ASSERT_EQ(machine.host.tones.size(), 1u);
+    EXPECT_EQ(machine.host.tones[0].hz, c.hz);
+    EXPECT_EQ(machine.host.tones[0].lengthMs, c.ms);
+  }
+}
+
+TEST(SoundCues, TimeUpSignalPattern) {
+  test::TestMachine machine;
+  TimeUpSignal();
+  const auto& t = machine.host.tones;
+  ASSERT_EQ(t.size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(t[i].hz, 100u);
+    EXPECT_EQ(t[i].startMs, i * 200);
+    EXPECT_EQ(t[i].lengthMs, 100);
+  }
+  EXPECT_EQ(t[3].hz, 40u);
+  EXPECT_EQ(t[3].startMs, 600);
+  EXPECT_EQ(t[3].lengthMs, 300);
+  EXPECT_EQ(machine.host.NowMs(), 900);
+}
+
+// With cues off every cue is silent and keeps its timing.
+TEST(SoundCues, CuesOffAreSilentWithTheSameTiming) {
+  struct Case {
+    const char* name;
+    void (*cue)();
+    int64_t ms;
+  };
+  const Case cases[] = {
+      {"Click", Click, 50},
+      {"TimeUpSignal", TimeUpSignal, 900},
+      {"CompletionSweep", CompletionSweep, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestMachine machine;
+    SoundCuesOn = false;
+    c.cue();
+    EXPECT_TRUE(machine.host.tones.empty());
+    EXPECT_EQ(machine.host.NowMs(), c.ms);
+  }
+}
+
+}  // namespace
+}  // namespace kq
