@@ -155,6 +155,14 @@ TEST_F(TypeLineTest, TabSpellsTheWordAndShiftTabReadsTheRestOfTheLine) {
   EXPECT_EQ(TonesAt(2000), 1);
 }
 
+TEST_F(TypeLineTest, HelpAndToggleKeysDoNotStartTheClock) {
+  host.Press("Tab").Press("Ctrl+S").Pause(5000).Type("as");
+  EXPECT_EQ(Run("LSas"), kLineCompleted);
+  EXPECT_FALSE(SoundCuesOn);
+  EXPECT_EQ(tally.elapsedMs, 100);  // from the a to the s
+  EXPECT_EQ(tally.correctChars, 2);
+}
+
 TEST_F(TypeLineTest, WrongKeyOnASpaceSaysOnlyTheSpace) {
   host.Type("asx df");
   EXPECT_EQ(Run("LSas df"), kLineCompleted);
