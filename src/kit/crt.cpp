@@ -20,6 +20,9 @@ struct Machine {
   TextArea area;
   uint8_t textAttr = 0x07;
   bool speechLineOpen = false;
+  // The part of the current ordinary write not yet reported to the host.
+  std::string heardText;
+  int heardCol = 1, heardRow = 1;
   BiosKeyboard keyboard;
   int pendingScanCode = -1;  // second byte of an extended key, for ReadKey
   int64_t timeOfDayBase = 0;  // TimeOfDayMs at NowMs() == epochMs
@@ -41,8 +44,21 @@ class MachineSink : public KeySink {
 };
 MachineSink sink;
 
+// Reports the ordinary output written so far to the host, as something a
+// screen reader hears. Called at the end of each write and before anything
+// scrolls, so no written text is scrolled away before the host saw it.
+void ReportHeard() {
+  Machine& m = M();
+  if (m.heardText.empty()) return;
+  if (!SpeechLineOff)
+    m.host->Heard(m.video, m.heardCol, m.heardRow, m.heardText,
+                  m.speechLineOpen);
+  m.heardText.clear();
+}
+
 void ScrollAreaUp() {
   Machine& m = M();
+  ReportHeard();
   for (int row = m.area.y1; row < m.area.y2; ++row)
     for (int col = m.area.x1; col <= m.area.x2; ++col)
       m.video.At(col, row) = m.video.At(col, row + 1);
@@ -61,6 +77,11 @@ void LineFeed() {
 void PutOrdinary(uint8_t ch) {
   Machine& m = M();
   VideoState& v = m.video;
+  if (m.heardText.empty()) {
+    m.heardCol = v.cursorCol;
+    m.heardRow = v.cursorRow;
+  }
+  m.heardText += static_cast<char>(ch);
   switch (ch) {
     case 7:
       m.host->Bell();
@@ -160,11 +181,9 @@ CursorShape GetCursorShape() { return M().video.cursorShape; }
 void Write(std::string_view text) {
   Machine& m = M();
   if (text.empty()) return;
-  int startCol = m.video.cursorCol;
-  int startRow = m.video.cursorRow;
+  m.heardText.clear();
   for (char c : text) PutOrdinary(static_cast<uint8_t>(c));
-  if (!SpeechLineOff)
-    m.host->Heard(m.video, startCol, startRow, text, m.speechLineOpen);
+  ReportHeard();
 }
 
 void WriteLn(std::string_view text) {
