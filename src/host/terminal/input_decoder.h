@@ -32,7 +32,8 @@ class InputDecoder {
 
   // Set when the terminal confirmed the kitty keyboard protocol flags it is
   // using (0 = off). With flag 1 a lone Escape arrives as its own code, so
-  // Escape needs no timeout.
+  // Escape needs no timeout. A flags reply (CSI ? flags u) seen in the input
+  // sets them too.
   void SetKittyFlags(int flags);
   int KittyFlags() const;
 
@@ -43,12 +44,35 @@ class InputDecoder {
   bool DeviceAttributesSeen() const;
 
  private:
-  struct State;  // defined by the implementation
+  struct Report;
+
+  // Decodes pending_ from the front, keeping an unfinished tail unless
+  // `atEnd` says no more bytes are coming for it.
+  void Run(bool atEnd, std::vector<KeyEvent>& out);
+  // Each decodes one sequence from `p` (n bytes) and returns the bytes it
+  // used, or 0 when it needs more and `atEnd` is false; with `atEnd` it
+  // always uses at least one byte.
+  size_t DecodeOne(const uint8_t* p, size_t n, bool atEnd,
+                   std::vector<KeyEvent>& out);
+  size_t DecodeEscape(const uint8_t* p, size_t n, bool atEnd,
+                      std::vector<KeyEvent>& out);
+  size_t DecodeCsi(const uint8_t* p, size_t n, bool atEnd,
+                   std::vector<KeyEvent>& out);
+  size_t DecodeSs3(const uint8_t* p, size_t n, bool atEnd,
+                   std::vector<KeyEvent>& out);
+  void EmitReport(const Report& report, std::vector<KeyEvent>& out);
+  uint8_t ResolveSide(bool held, uint8_t group, uint8_t fallback);
+  void ApplyLocks(const Report& report, uint8_t bits, KeyEvent& event);
+
   std::vector<uint8_t> pending_;
-  int64_t pendingSince_ = -1;
+  int64_t pendingSince_ = -1;  // arrival of the latest pending bytes
+  bool skipping_ = false;      // dropping the rest of an overlong sequence
   int kittyFlags_ = 0;
   int kittyReply_ = -1;
   bool daSeen_ = false;
+  // Modifier keys the kitty protocol reported held (ModBits), for telling
+  // the left key from the right one.
+  uint8_t heldMods_ = 0;
   // Lock state as last reported by an ordinary key, for lock key events.
   uint8_t locksKnown_ = 0;
   uint8_t locksOn_ = 0;
