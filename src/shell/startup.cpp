@@ -1,4 +1,5 @@
 // The program entry: run-wide defaults and the fixed order of start-up.
+#include "drills/drills_reset.h"
 #include "kit/crt.h"
 #include "kit/line_editor.h"
 #include "screen/keyboard_utils.h"
@@ -34,6 +35,7 @@ void ResetRunWideState() {
   ResetMainMenu();
   ResetTypingEngine();
   ResetKeyStats();
+  ResetDrills();
   kit::ResetEditorOptions();
   SpeechLineOff = false;
   SoundCuesOn = true;

@@ -4,7 +4,6 @@
 
 namespace kq {
 
-void KeyboardDrillsActivity() { ShowActivityNotAvailable(); }
 void PlayDavozAzadaz() { ShowActivityNotAvailable(); }
 void OpenTypingActivity() { ShowActivityNotAvailable(); }
 void LearnTheKeyboard() { ShowActivityNotAvailable(); }

@@ -328,7 +328,7 @@ void TerminalHost::OnSignals() {
   if (p.continued) {
     // Back from a stop: the shell had the terminal in its own mode.
     tty::Reapply();
-    if (kittyPushed_) Write(KittyPush(options_.kittyFlags));
+    if (p.wasRestored && kittyPushed_) Write(KittyPush(options_.kittyFlags));
     if (screenTaken_) Write(kAutowrapOff);
   }
   if ((p.resized || p.continued) && screenTaken_) CheckSize(true);

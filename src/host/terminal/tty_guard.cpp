@@ -26,6 +26,7 @@ volatile sig_atomic_t g_active = 0;
 int g_wake[2] = {-1, -1};
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_wasRestored = 0;
 
 // Two buffers for the exit sequence, so that a handler always finds a
 // complete one while the other is being rewritten.
@@ -109,6 +110,7 @@ void OnStop(int) {
   raise(SIGTSTP);
   // Continued.
   sigaction(SIGTSTP, &mine, nullptr);
+  g_wasRestored = 1;
   g_continued = 1;
   Wake();
   errno = saved;
@@ -246,8 +248,10 @@ Pending TakePending() {
   Pending p;
   p.resized = g_resized != 0;
   p.continued = g_continued != 0;
+  p.wasRestored = g_wasRestored != 0;
   g_resized = 0;
   g_continued = 0;
+  g_wasRestored = 0;
   return p;
 }
 

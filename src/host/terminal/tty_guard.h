@@ -51,9 +51,14 @@ void Leave();
 int WakeFd();
 
 // Which of those signals arrived since the last call (and clears them).
+// A stop request (SIGTSTP) gives the terminal back before the process
+// stops, with the exit sequence: `wasRestored` then says that whatever it
+// undid must be set up again. After SIGSTOP, which cannot be caught,
+// only `continued` is set.
 struct Pending {
   bool resized = false;
   bool continued = false;
+  bool wasRestored = false;
 };
 Pending TakePending();
 

@@ -273,5 +273,52 @@ TEST_F(PtyTest, SignalsRestoreTheTerminalBeforeTheProcessEnds) {
   }
 }
 
+TEST_F(PtyTest, StopRequestGivesTheTerminalBackAndContinueTakesItAgain) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TerminalHost host(options);
+    std::string error;
+    if (!host.Start(error)) _exit(90);
+    VideoState video;
+    video.At(1, 1).ch = 3;
+    host.Present(video);
+    if (write(ready[1], "r", 1) != 1) _exit(91);
+    Recorder sink;
+    for (;;) host.Wait(-1, sink);
+  }
+  close(ready[1]);
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  Output();
+
+  kill(pid, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  termios now{};
+  ASSERT_EQ(tcgetattr(slave, &now), 0);
+  EXPECT_TRUE(SameMode(now, found));
+  EXPECT_NE(Output().find("\x1b[?25h"), std::string::npos);
+
+  kill(pid, SIGCONT);
+  // The screen comes back whole once the program has its mode again.
+  std::string redrawn;
+  for (int i = 0; i < 50 && redrawn.find("\xE2\x99\xA5") == std::string::npos;
+       ++i)
+    redrawn += Output();
+  EXPECT_NE(redrawn.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(redrawn.find("\xE2\x99\xA5"), std::string::npos);
+  ASSERT_EQ(tcgetattr(slave, &now), 0);
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+
+  kill(pid, SIGTERM);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+}
+
 }  // namespace
 }  // namespace kq

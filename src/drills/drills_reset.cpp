@@ -1,0 +1,17 @@
+#include "drills/drills_reset.h"
+
+#include "drills/drill_chart.h"
+#include "drills/drill_chooser.h"
+#include "drills/lessons.h"
+
+namespace kq {
+
+void ResetDrills() {
+  LineBuffer.fill(DrillLine{});
+  LessonList.fill(LessonEntry{});
+  FirstCharIndex.fill(0);
+  ChosenFileName.clear();
+  ChartColumns = 14;
+}
+
+}  // namespace kq
