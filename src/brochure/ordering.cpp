@@ -21,7 +21,7 @@ struct ScreenLine {
 // section (page 8, lines 6 to 21) line for line.
 constexpr int kFirstOrderRow = 3;
 constexpr int kLastOrderRow = 18;
-constexpr int kOrderSectionLine = 148 + 5;  // page 8, line 6
+constexpr int kOrderSectionIndex = 7 * 21 + 5;  // page 8, line 6
 constexpr int kPromptRow = 21;
 constexpr std::string_view kPrompt = " Press any key to exit";
 
@@ -51,7 +51,7 @@ void ShowOrderingScreen() {
   OpenFramedWindow(1, 1, 80, 23, ProductTitle);
   int top = kit::CurrentTextArea().y1;
   for (int row = kFirstOrderRow; row <= kLastOrderRow; ++row) {
-    std::string_view text = BrochureText[kOrderSectionLine + row - kFirstOrderRow - 1];
+    std::string_view text = BrochureText[kOrderSectionIndex + row - kFirstOrderRow];
     if (text.empty()) continue;
     kit::GotoXY(1, row - top + 1);
     std::string line = " ";

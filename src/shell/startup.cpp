@@ -74,7 +74,13 @@ void SetDefaults() {
   ResetKeyStats();  // LastDrillStats zeroed, TodayStats a copy of it
 }
 
+bool& DisplayTaken() {
+  static bool taken = false;
+  return taken;
+}
+
 [[noreturn]] void StartUp() {
+  DisplayTaken() = false;
   EnhancedKeyboard = DetectEnhancedKeyboard();
   BreakStateAtStart = BreakCheckOn();
   if (FindParameter("/?")) {
@@ -82,6 +88,7 @@ void SetDefaults() {
     EndProgram(0);
   }
   SelectColorScheme();
+  DisplayTaken() = true;
   SetDefaults();
   kit::ClrScr();
   ShowTitleScreen(kTitleText, kVersionText);
@@ -101,6 +108,9 @@ int RunKeyquill(Host& host, const std::vector<std::string>& params) {
   try {
     StartUp();
   } catch (const ProgramEnd& end) {
+    // Whatever an end leaves on the screen stays visible; before the display
+    // is taken nothing has been drawn and nothing is shown.
+    if (DisplayTaken()) kit::Flush();
     return end.exitCode;
   }
 }
