@@ -1,5 +1,6 @@
 // The program entry: run-wide defaults and the fixed order of start-up.
 #include "drills/drills_reset.h"
+#include "drills/drills_reset.h"
 #include "kit/crt.h"
 #include "kit/line_editor.h"
 #include "screen/keyboard_utils.h"
@@ -24,8 +25,10 @@ constexpr std::string_view kTitleText = "Keyquill, Student Program";
 constexpr std::string_view kVersionText = "Demo Version 1.0";
 constexpr uint8_t kCapsLockFlag = 0x40;
 
-// The LessonList, TextBuffer and LineBuffer blocks, obtained once after the
-// demonstration notice; each belongs to the subsystem that uses it.
+// The work areas, obtained once after the demonstration notice. The
+// LessonList and the LineBuffer are the drills' own fixed tables, put in
+// their start-up state with the rest of the run-wide state; the Open Typing
+// TextBuffer is set up here once that activity is in the build.
 void ObtainWorkAreas() {}
 
 // Every subsystem's run-wide variables back to their start-up values, so
@@ -33,6 +36,7 @@ void ObtainWorkAreas() {}
 void ResetRunWideState() {
   ResetKeyboardUtils();
   ResetMainMenu();
+  ResetDrills();
   ResetTypingEngine();
   ResetKeyStats();
   ResetDrills();
