@@ -1,0 +1,68 @@
+#!/bin/sh
+# Whole-program figures of keyquill, measured with ptybench in one run beside
+# gtypist (Debian's terminal typing tutor) and a raw `cat`, so that the
+# figures can be compared on a shared, noisy machine.
+#
+# Usage: PTYBENCH=path/to/ptybench.py sh bench/program_bench.sh [KEYQUILL] [RUNS] [OUTDIR]
+# Needs: python3, gtypist (apt-get install gtypist).
+# Writes OUTDIR/NAME.txt (ptybench's table) and OUTDIR/NAME.json (one line).
+set -eu
+: "${PTYBENCH:?set PTYBENCH to the path of ptybench.py}"
+keyquill=${1:-build/keyquill}
+runs=${2:-3}
+out=${3:-bench-results}
+mkdir -p "$out"
+pb="python3 $PTYBENCH"
+common="--runs $runs --think 100 --quiet 30 --json"
+
+run() {  # name, ptybench arguments...
+  name=$1; shift
+  echo "== $name" >&2
+  $pb $common "$@" > "$out/$name.txt" || true
+  tail -n 1 "$out/$name.txt" > "$out/$name.json"
+  sed '$d' "$out/$name.txt" >&2
+}
+
+# The drill text gtypist is measured with (its own lesson Q1 drill).
+drill=$(mktemp)
+trap 'rm -f "$drill"' EXIT
+sed -n '/^\*:_Q_R_L9$/,/^$/p' /usr/share/gtypist/gtypist.typ | sed -n 's/^[D ]://p' > "$drill"
+
+to_menu='{Enter}{expect:Student name}BOB{Enter}{expect:Student.s Menu}'
+
+# Floor: a C program echoing raw bytes.
+run floor-cat-raw --count 200 --idle 0 --ready-regex ready --text-file "$drill" \
+  -- sh -c 'stty raw -echo; printf ready; exec cat'
+
+# gtypist in its drill: key latency and bytes per key; idle output.
+run gtypist --count 200 --idle 10 --ready-regex 'Dad is jaded' --check 'Dad is jaded' \
+  --text-file "$drill" -- gtypist -l _Q_R_L9
+
+# Start-up to the demonstration notice with /NT, and idle at the notice.
+run keyquill-notice --count 0 --idle 10 --ready-regex 'Press Enter to begin' \
+  -- "$keyquill" /NT --no-sound
+
+# Menu keys: Down and Up in turn; idle at the menu first.
+run keyquill-menu --count 200 --idle 10 --ready-regex 'Press Enter to begin' \
+  --setup "$to_menu" --keys '{Down}{Up}' -- "$keyquill" /NT --no-sound
+
+# A lone Escape at the menu (answered by the exit question) and N back.
+run keyquill-escape --count 40 --idle 0 --ready-regex 'Press Enter to begin' \
+  --setup "$to_menu" --keys '{Esc}n' -- "$keyquill" /NT --no-sound
+
+# Idle while a message box waits (the exit question).
+run keyquill-messagebox --count 0 --idle 10 --ready-regex 'Press Enter to begin' \
+  --setup "$to_menu{Esc}{expect:Exit Student}" -- "$keyquill" /NT --no-sound
+
+# Idle while the title twinkles.
+run keyquill-title --count 0 --idle 10 --ready-regex 'Press Enter to continue' \
+  -- "$keyquill" --no-sound
+
+if [ -n "${KEYQUILL_DRILL_TEXT:-}" ]; then
+  # A drill line typed correctly (the first practice line of ASDF.LSN).
+  run keyquill-drill --count 200 --idle 10 --ready-regex 'Press Enter to begin' \
+    --setup "$to_menu{Enter}{expect:ASDF}{Enter}{expect:Press Enter}{Enter}{quiet:400}" \
+    --text "$KEYQUILL_DRILL_TEXT" -- "$keyquill" /NT --no-sound
+fi
+
+python3 "$(dirname "$PTYBENCH")/report.py" "$out"/*.json
