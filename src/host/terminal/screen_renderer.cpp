@@ -69,8 +69,9 @@ void AppendParam(int n, std::string& out) {
 
 }  // namespace
 
-ScreenRenderer::ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle)
-    : colour_(colour), cursorStyle_(cursorStyle) {}
+ScreenRenderer::ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle,
+                               BrightText bright)
+    : colour_(colour), cursorStyle_(cursorStyle), bright_(bright) {}
 
 void ScreenRenderer::Invalidate() {
   cellsKnown_ = false;
@@ -86,7 +87,9 @@ ScreenRenderer::Style ScreenRenderer::StyleOf(uint8_t attr) const {
   Style s;
   s.blink = (attr & 0x80) != 0;
   if (colour_ == ColourMode::Colour) {
-    s.fg = (fg < 8 ? 30 : 90) + kAnsiOfCga[fg & 7];
+    const bool boldBright = bright_ == BrightText::Bold;
+    s.fg = (fg < 8 || boldBright ? 30 : 90) + kAnsiOfCga[fg & 7];
+    s.bold = boldBright && fg >= 8;
     s.bg = 40 + kAnsiOfCga[bg];
     return s;
   }
@@ -119,8 +122,9 @@ void ScreenRenderer::SetStyle(const Style& s, std::string& out) {
   std::string seq = "\x1b[";
   const bool colourDiff = styleKnown_ && colour_ == ColourMode::Colour;
   if (colourDiff) {
-    // Colours and blink are the only things that change here: name only
-    // the ones that did.
+    // Colours, brightness and blink are the only things that change here:
+    // name only the ones that did.
+    if (s.bold != style_.bold) AppendParam(s.bold ? 1 : 22, seq);
     if (s.fg != style_.fg) AppendParam(s.fg, seq);
     if (s.bg != style_.bg) AppendParam(s.bg, seq);
     if (s.blink != style_.blink) AppendParam(s.blink ? 5 : 25, seq);

@@ -15,9 +15,17 @@ namespace kq {
 
 enum class ColourMode : uint8_t { Colour, Monochrome };
 
+// How the bright text colours 8-15 are asked for.
+enum class BrightText : uint8_t {
+  Aixterm,  // SGR 90-97
+  Bold,     // SGR 1 with 30-37: the Linux console, which keeps its bold
+            // once 90-97 have set it, so 37 alone would stay bright
+};
+
 class ScreenRenderer {
  public:
-  ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle);
+  ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle,
+                 BrightText bright = BrightText::Aixterm);
 
   // Forget what the terminal shows (it was cleared, resized or disturbed):
   // the next Render draws every cell and sets attribute, cursor and shape.
@@ -52,6 +60,7 @@ class ScreenRenderer {
 
   ColourMode colour_;
   CursorStyleKind cursorStyle_;
+  BrightText bright_;
   std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
   bool cellsKnown_ = false;
   int col_ = 0, row_ = 0;  // 0 = unknown

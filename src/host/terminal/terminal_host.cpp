@@ -50,7 +50,8 @@ TerminalHost::TerminalHost(TerminalOptions options)
       caps_(options.caps ? *options.caps : DetectTerminalCaps()),
       renderer_(caps_.display == DisplayKind::Colour ? ColourMode::Colour
                                                      : ColourMode::Monochrome,
-                caps_.cursorStyle) {
+                caps_.cursorStyle,
+                caps_.linuxConsole ? BrightText::Bold : BrightText::Aixterm) {
   // Until Start, break checking is whatever the terminal does now.
   termios t{};
   if (tcgetattr(options_.inFd, &t) == 0) breakCheck_ = (t.c_lflag & ISIG) != 0;

@@ -153,6 +153,21 @@ TEST(ScreenRenderer, AttributesMapToSgr) {
   }
 }
 
+TEST(ScreenRenderer, BrightAsBoldTurnsBoldOffAgain) {
+  ScreenRenderer renderer(ColourMode::Colour, CursorStyleKind::None,
+                          BrightText::Bold);
+  EXPECT_EQ(renderer.SgrFor(0x1F), "0;1;37;44");
+  VideoState video;
+  std::string out;
+  renderer.Render(video, out);
+  video.At(1, 1).attr = 0x1F;
+  video.At(2, 1).attr = 0x17;
+  video.cursorCol = 3;
+  out.clear();
+  renderer.Render(video, out);
+  EXPECT_EQ(out, "\x1b[1;44m \x1b[22m ");
+}
+
 TEST(ScreenRenderer, MonochromeChangesResetAndRestate) {
   ScreenRenderer renderer(ColourMode::Monochrome, CursorStyleKind::None);
   VideoState video;

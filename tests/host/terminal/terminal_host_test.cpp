@@ -126,11 +126,22 @@ TEST_F(PtyTest, KeysArriveAndClosedInputEndsTheProgram) {
   host.Wait(host.NowMs() + 20, sink);
   EXPECT_TRUE(sink.events.empty());
 
-  Type("a\x03");  // Ctrl-C reaches the program as a key
-  while (sink.events.size() < 2) host.Wait(host.NowMs() + 2000, sink);
+  // The keys the terminal would otherwise keep for itself (interrupt,
+  // suspend, quit, flow control, literal next) reach the program.
+  const Key controls[] = {Key::C, Key::Z, Key::Backslash,
+                          Key::S, Key::Q, Key::V};
+  Type("a\x03\x1a\x1c\x13\x11\x16");
+  while (sink.events.size() < 7) {
+    const size_t before = sink.events.size();
+    host.Wait(host.NowMs() + 2000, sink);
+    if (sink.events.size() == before) break;
+  }
+  ASSERT_EQ(sink.events.size(), 7u);
   EXPECT_EQ(sink.events[0].key, Key::A);
-  EXPECT_EQ(sink.events[1].key, Key::C);
-  EXPECT_NE(sink.events[1].mods & kAnyCtrl, 0);
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(sink.events[i + 1].key, controls[i]) << i;
+    EXPECT_NE(sink.events[i + 1].mods & kAnyCtrl, 0) << i;
+  }
 
   close(master);
   master = -1;
@@ -279,6 +290,9 @@ TEST_F(PtyTest, StopRequestGivesTheTerminalBackAndContinueTakesItAgain) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    // A group of its own whose parent is in the same session is not an
+    // orphan, so a stop signal really stops it.
+    setpgid(0, 0);
     TerminalHost host(options);
     std::string error;
     if (!host.Start(error)) _exit(90);
