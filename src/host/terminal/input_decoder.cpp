@@ -10,9 +10,10 @@ namespace kq {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-// The longest unfinished sequence kept; anything longer is garbage (the
-// longest real key report, kitty's with alternates and text, is ~40 bytes).
-constexpr size_t kMaxPending = 128;
+// The longest escape sequence taken; anything longer is garbage (the
+// longest real key report, kitty's with alternates and text, is ~40 bytes)
+// and is skipped to its end, so no more than this is ever held.
+constexpr size_t kMaxSequence = 128;
 constexpr uint32_t kKittyFunctionalBase = 57344;
 
 // kitty and xterm modifier bits (the field is 1 + these).
@@ -207,13 +208,7 @@ void InputDecoder::Run(bool atEnd, std::vector<KeyEvent>& out) {
     }
     size_t used = DecodeOne(pending_.data() + pos, n - pos, atEnd, out);
     if (used == 0) {
-      if (!atEnd) {
-        if (n - pos >= kMaxPending) {
-          skipping_ = true;
-          pos = n;
-        }
-        break;
-      }
+      if (!atEnd) break;
       used = n - pos;  // never stall at the end of input
     }
     pos += used;
@@ -319,15 +314,16 @@ size_t InputDecoder::DecodeCsi(const uint8_t* p, size_t n, bool atEnd,
   uint8_t marker = 0;
   if (p[i] >= 0x3C && p[i] <= 0x3F) marker = p[i++];
   const size_t paramStart = i;
+  const size_t limit = std::min(n, kMaxSequence);
   bool malformed = false;
-  while (i < n && IsParamByte(p[i])) {
+  while (i < limit && IsParamByte(p[i])) {
     if (p[i] >= 0x3C) malformed = true;  // a marker after the start
     ++i;
   }
   const size_t paramEnd = i;
   uint8_t final = 0;
   bool intermediates = false;
-  while (i < n && p[i] >= 0x20 && p[i] <= 0x2F) {
+  while (i < limit && p[i] >= 0x20 && p[i] <= 0x2F) {
     // rxvt ends Shift with an editing key in '$' where a final would be.
     if (p[i] == '$' && marker == 0 && !intermediates) {
       final = '$';
@@ -335,6 +331,10 @@ size_t InputDecoder::DecodeCsi(const uint8_t* p, size_t n, bool atEnd,
     }
     intermediates = true;
     ++i;
+  }
+  if (i == kMaxSequence) {
+    skipping_ = true;
+    return i;
   }
   if (i == n) return atEnd ? n : 0;
   if (final == 0) {
@@ -420,7 +420,12 @@ size_t InputDecoder::DecodeCsi(const uint8_t* p, size_t n, bool atEnd,
 size_t InputDecoder::DecodeSs3(const uint8_t* p, size_t n, bool atEnd,
                                std::vector<KeyEvent>& out) {
   size_t i = 2;
-  while (i < n && p[i] >= '0' && p[i] <= ';') ++i;
+  const size_t limit = std::min(n, kMaxSequence);
+  while (i < limit && p[i] >= '0' && p[i] <= ';') ++i;
+  if (i == kMaxSequence) {
+    skipping_ = true;
+    return i;
+  }
   if (i == n) {
     if (!atEnd) return 0;
     if (n > 2) return n;
