@@ -180,14 +180,14 @@ int64_t TerminalHost::NowMs() { return MonotonicMs(); }
 
 // ---- Output ----------------------------------------------------------------
 
-void TerminalHost::TakeScreen() {
+void TerminalHost::TakeScreen(std::string& out) {
   screenTaken_ = true;
-  Write(std::string(kAutowrapOff) + kClearScreen);
-  renderer_.Invalidate();
-  CheckSize(false);
+  out += kAutowrapOff;
+  out += kClearScreen;
+  CheckSize(false, out);
 }
 
-void TerminalHost::CheckSize(bool redraw) {
+void TerminalHost::CheckSize(bool redraw, std::string& out) {
   winsize ws{};
   int cols = kScreenCols, rows = kScreenRows;
   // A terminal that does not know its size is taken to be big enough.
@@ -198,33 +198,24 @@ void TerminalHost::CheckSize(bool redraw) {
   }
   const bool small = cols < kScreenCols || rows < kScreenRows;
   if (small) {
-    Write(TooSmallNotice(cols, rows));
+    out += TooSmallNotice(cols, rows);
   } else if (tooSmall_ || redraw) {
-    Write(kClearScreen);
+    out += kClearScreen;
   }
   tooSmall_ = small;
   renderer_.Invalidate();
-  if (!small && redraw) Redraw();
-  UpdateExitSequence();
-}
-
-void TerminalHost::Redraw() {
-  if (!haveLast_ || tooSmall_) return;
-  std::string out;
-  renderer_.Render(last_, out);
-  Write(out);
+  if (!small && redraw && haveLast_) renderer_.Render(last_, out);
 }
 
 void TerminalHost::Present(const VideoState& video) {
   if (!started_) return;
   last_ = video;
   haveLast_ = true;
-  if (!screenTaken_) TakeScreen();
-  if (!tooSmall_) {
-    std::string out;
-    renderer_.Render(video, out);
-    if (!out.empty()) Write(out);
-  }
+  // Everything for this frame goes out in one write.
+  std::string out;
+  if (!screenTaken_) TakeScreen(out);
+  if (!tooSmall_) renderer_.Render(video, out);
+  if (!out.empty()) Write(out);
   UpdateExitSequence();
 }
 
@@ -332,7 +323,12 @@ void TerminalHost::OnSignals() {
     if (p.wasRestored && kittyPushed_) Write(KittyPush(options_.kittyFlags));
     if (screenTaken_) Write(kAutowrapOff);
   }
-  if ((p.resized || p.continued) && screenTaken_) CheckSize(true);
+  if ((p.resized || p.continued) && screenTaken_) {
+    std::string out;
+    CheckSize(true, out);
+    Write(out);
+    UpdateExitSequence();
+  }
 }
 
 void TerminalHost::Wait(int64_t deadlineMs, KeySink& sink) {

@@ -85,9 +85,10 @@ class TerminalHost : public Host {
 
  private:
   void Write(std::string_view bytes);
-  void TakeScreen();
-  void CheckSize(bool redraw);
-  void Redraw();
+  void TakeScreen(std::string& out);
+  // Reads the terminal's size; appends the size notice, or the clear and
+  // the whole screen when it comes back or `redraw` asks for it.
+  void CheckSize(bool redraw, std::string& out);
   void OnSignals();
   void ReadInput(std::vector<KeyEvent>& events);
   void InputClosed(KeySink& sink);
