@@ -107,9 +107,10 @@ void TerminalHost::Stop() {
   const std::string seq = ExitSequence(true);
   // From here a signal must not pop the keyboard mode a second time.
   tty::SetExitSequence(ExitSequence(false));
-  if (kittyPushed_ && !inputClosed_) {
+  if (kittyPushed_ && !inputClosed_ && decoder_.DeviceAttributesSeen()) {
     // Wait for the terminal to get past the pop, so that no key report
-    // sent under the protocol is left for the shell to read.
+    // sent under the protocol is left for the shell to read. Only asked of
+    // a terminal that answered the same query at start.
     Write(seq + "\x1b[c");
     DrainReplies();
   } else {
