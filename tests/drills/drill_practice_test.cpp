@@ -205,12 +205,13 @@ TEST(DrillPracticeTest, EscapeLeadsBackOneLevel) {
     int highlight;       // chooser row highlighted afterwards
   };
   const Case cases[] = {
-      {"escape in a practice line",
+      {"escape in a Z&COMMA practice line",
        [](HeadlessHost& h) {
+         h.Press("z", kShown);
          StartLesson(h);
-         h.Type("asd").Press("Esc");
+         h.Type("az a").Press("Esc");
        },
-       "Get ready to check progress.", 1},
+       "Get ready to check progress.", 2},
       {"escape at a line's result box",
        [](HeadlessHost& h) {
          StartLesson(h);
