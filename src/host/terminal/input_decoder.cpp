@@ -117,6 +117,7 @@ uint8_t TextByte(char32_t ch) {
 }
 
 void AddAlt(KeyEvent& e) {
+  if (e.key == Key::Text) return;  // a character, not a key to hold Alt with
   if (!(e.mods & kAnyAlt)) e.mods |= kRightAlt;
   e.text = 0;  // Alt with a key types no character
 }

@@ -449,6 +449,7 @@ TEST(InputDecoderTest, Utf8Text) {
       {"euro is not in the code page", "\xe2\x82\xac", {}},
       {"emoji (4 bytes) is not either", "\xf0\x9f\x98\x80", {}},
       {"Alt prefix before text is dropped", Esc("\xc3\xa9"), {Ev(Key::Text).T(0x82)}},
+      {"and before a text key's code", Esc("\x1b[233u"), {Ev(Key::Text).T(0x82)}},
       {"stray continuation, overlong, surrogate, 0xFF",
        "\x80" "\xc0\xaf" "\xed\xa0\x80" "\xff" "a", {Ev(Key::A).T('a')}},
       {"lead byte cut short by ASCII", "\xe2\x95z", {Ev(Key::Z).T('z')}},
