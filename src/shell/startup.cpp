@@ -1,6 +1,5 @@
 // The program entry: run-wide defaults and the fixed order of start-up.
 #include "drills/drills_reset.h"
-#include "drills/drills_reset.h"
 #include "kit/crt.h"
 #include "kit/line_editor.h"
 #include "screen/keyboard_utils.h"
@@ -39,7 +38,6 @@ void ResetRunWideState() {
   ResetDrills();
   ResetTypingEngine();
   ResetKeyStats();
-  ResetDrills();
   kit::ResetEditorOptions();
   SpeechLineOff = false;
   SoundCuesOn = true;
