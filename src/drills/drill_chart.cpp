@@ -24,7 +24,8 @@ constexpr std::array<uint8_t, 70> MakeChartKeys() {
   keys[i++] = kChartSpace;
   const int marks[][2] = {{33, 47}, {58, 64}, {91, 96}, {123, 126}};
   for (const auto& range : marks)
-    for (int c = range[0]; c <= range[1]; ++c) keys[i++] = static_cast<uint8_t>(c);
+    for (int c = range[0]; c <= range[1]; ++c)
+      keys[i++] = static_cast<uint8_t>(c);
   keys[i++] = kChartShift;
   return keys;
 }
@@ -53,8 +54,7 @@ void DrawFrame(int n) {
     kit::FastWrite("\xC7" + Repeat(0xC4, 5 * n + 3), 2, row, frame);
     kit::FastWrite(std::to_string(100 - 10 * step), 3, row, frame);
   }
-  kit::FastWrite("\xC8" + Repeat(0xCD, 5 * n + 4) + "\x10", 2, kBaseRow,
-                 frame);
+  kit::FastWrite("\xC8" + Repeat(0xCD, 5 * n + 4) + "\x10", 2, kBaseRow, frame);
 }
 
 // A bar of p per cent in two columns from `col`, one row per 5 points, its
@@ -132,7 +132,8 @@ void DrawDrillChart(int first, std::string_view label) {
   kit::FastWrite(Repeat(kFullBlock, 2), 21, 25, ColorScheme.GaugeAttr);
   for (int j = 1; j <= n; ++j) {
     const KeyPercentPair p = KeyPercents(ChartKeys[first + j - 2]);
-    DrawBar(5 * j + 2, p.today, ColorScheme.ChartAttr, ColorScheme.EmphasisAttr);
+    DrawBar(5 * j + 2, p.today, ColorScheme.ChartAttr,
+            ColorScheme.EmphasisAttr);
     DrawBar(5 * j + 4, p.lastDrill, ColorScheme.GaugeAttr,
             ColorScheme.ChartFrameAttr);
   }
@@ -150,11 +151,20 @@ void ShowDrillChart(std::string_view label) {
     WaitKeyIn(accepted);
     if (ExtendedFlag) {
       switch (LastKey) {
-        case kLeftScan: if (current > 1) --current; break;
-        case kRightScan: ++current; break;
-        case kHomeScan: current = 1; break;
-        case kEndScan: current = kEntries; break;
-        default: break;  // the same page again
+        case kLeftScan:
+          if (current > 1) --current;
+          break;
+        case kRightScan:
+          ++current;
+          break;
+        case kHomeScan:
+          current = 1;
+          break;
+        case kEndScan:
+          current = kEntries;
+          break;
+        default:
+          break;  // the same page again
       }
     } else if (LastKey == kEscape || LastKey == kEnter) {
       break;

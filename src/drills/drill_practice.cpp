@@ -57,8 +57,8 @@ void Practise() {
   uint8_t endKey = 0;
   LastKey = 0;
   LineSkipAllowed = true;
-  for (int index = 1; index <= kLineCount && endKey != kEscape &&
-                      LastKey != kEscape;
+  for (int index = 1;
+       index <= kLineCount && endKey != kEscape && LastKey != kEscape;
        ++index) {
     if (SlotEmpty(index)) break;
     TypingTally tally;
@@ -96,7 +96,8 @@ bool CheckProgress(TypingTally& sum) {
       kit::ClrScr();
       return false;
     }
-    sum.correctChars = static_cast<uint16_t>(sum.correctChars + tally.correctChars);
+    sum.correctChars =
+        static_cast<uint16_t>(sum.correctChars + tally.correctChars);
     sum.errorKeys = static_cast<uint16_t>(sum.errorKeys + tally.errorKeys);
     sum.elapsedMs += tally.elapsedMs;
   }

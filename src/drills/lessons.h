@@ -26,8 +26,8 @@ struct Lesson {
   std::string_view extension;    // "LSN"
   std::string_view description;  // equal to instruction line 1
   std::array<std::string_view, kInstructionLines> instructions;  // "" blank
-  std::array<std::string_view, kLessonSlots> drillLines;  // 1-10 used
-  std::array<std::string_view, kLessonSlots> wordList;    // all 30 used
+  std::array<std::string_view, kLessonSlots> drillLines;         // 1-10 used
+  std::array<std::string_view, kLessonSlots> wordList;           // all 30 used
 };
 
 extern const Lesson AsdfLesson;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "drills/drill_chooser.h"
 #include "drills/lessons.h"
 #include "drills/screen_text.h"
 #include "shell/color_scheme.h"
@@ -257,6 +258,25 @@ TEST(DrillPracticeTest, LeavingTheChooser) {
   EXPECT_TRUE(ScreenHas(host.SnapshotAt("again"), "ASDF     : Home keys"));
   EXPECT_FALSE(ScreenHas(host.Screen(), "Exit Student program?"));
   EXPECT_TRUE(ScreenHas(host.Screen(), "To Order"));
+}
+
+// A run leaves its lesson in the shared buffers; the next run starts
+// without it.
+TEST(DrillPracticeTest, EveryRunStartsWithoutDrillState) {
+  HeadlessHost first;
+  OpenDrills(first);
+  StartLesson(first);
+  first.Press("Esc", kShown).Press("Esc", kShown);  // line 1, "Get ready"
+  ASSERT_EQ(EndAtChooser(first), 0);
+  ASSERT_EQ(LineBuffer[0], AsdfLesson.drillLines[0]);
+  ASSERT_EQ(ChosenFileName, "");  // cleared by the chooser shown last
+
+  HeadlessHost second;
+  second.Press("Esc");  // at the notice
+  ASSERT_EQ(test::RunScenario(second, {"/NT"}), 0);
+  EXPECT_EQ(LineBuffer[0], "");
+  EXPECT_EQ(LessonList[0].name, "");
+  EXPECT_EQ(FirstCharIndex[1], 0);
 }
 
 }  // namespace
