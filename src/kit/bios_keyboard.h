@@ -51,6 +51,7 @@ class BiosKeyboard : public KeySink {
   void OnKeyEvent(const KeyEvent& event) override;
 
   bool HasKey() const { return count_ > 0; }
+  bool Full() const { return count_ == kBufferSize; }
   uint16_t Peek() const { return buffer_[head_]; }
   uint16_t Pop();
   void Clear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <deque>
 
 #include "kit/windows.h"
 
@@ -24,6 +25,10 @@ struct Machine {
   std::string heardText;
   int heardCol = 1, heardRow = 1;
   BiosKeyboard keyboard;
+  // Key events that arrived while the keyboard buffer was full. A terminal
+  // can deliver many keys at once (a paste, typing ahead during a long
+  // tone); they wait here and enter the buffer as it empties, in order.
+  std::deque<KeyEvent> heldEvents;
   int pendingScanCode = -1;  // second byte of an extended key, for ReadKey
   int64_t timeOfDayBase = 0;  // TimeOfDayMs at NowMs() == epochMs
   int64_t epochMs = 0;
@@ -39,9 +44,32 @@ Machine& M() {
 class MachineSink : public KeySink {
  public:
   void OnKeyEvent(const KeyEvent& event) override {
-    M().keyboard.OnKeyEvent(event);
+    Machine& m = M();
+    if (m.heldEvents.empty() && !m.keyboard.Full()) {
+      m.keyboard.OnKeyEvent(event);
+    } else if (m.heldEvents.size() < kMaxHeldEvents) {
+      m.heldEvents.push_back(event);
+    }
   }
+
+ private:
+  static constexpr size_t kMaxHeldEvents = 4096;
 };
+
+// Moves held events into the keyboard buffer while it has room.
+void FeedHeldEvents() {
+  Machine& m = M();
+  while (!m.heldEvents.empty() && !m.keyboard.Full()) {
+    m.keyboard.OnKeyEvent(m.heldEvents.front());
+    m.heldEvents.pop_front();
+  }
+}
+
+uint16_t PopKeyWord() {
+  uint16_t word = M().keyboard.Pop();
+  FeedHeldEvents();
+  return word;
+}
 MachineSink sink;
 
 // Reports the ordinary output written so far to the host, as something a
@@ -256,7 +284,7 @@ bool KeyWordWaiting() {
 
 uint16_t ReadKeyWord() {
   while (!M().keyboard.HasKey()) WaitForKeyUntil(-1);
-  return M().keyboard.Pop();
+  return PopKeyWord();
 }
 
 bool KeyPressed() {
@@ -265,7 +293,7 @@ bool KeyPressed() {
   // Words the standard read skips do not count as a waiting key.
   while (KeyWordWaiting()) {
     if (StandardKeyWord(m.keyboard.Peek())) return true;
-    m.keyboard.Pop();
+    PopKeyWord();
   }
   return false;
 }
