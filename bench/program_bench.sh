@@ -58,11 +58,16 @@ run keyquill-messagebox --count 0 --idle 10 --ready-regex 'Press Enter to begin'
 run keyquill-title --count 0 --idle 10 --ready-regex 'Press Enter to continue' \
   -- "$keyquill" --no-sound
 
-if [ -n "${KEYQUILL_DRILL_TEXT:-}" ]; then
-  # A drill line typed correctly (the first practice line of ASDF.LSN).
-  run keyquill-drill --count 200 --idle 10 --ready-regex 'Press Enter to begin' \
-    --setup "$to_menu{Enter}{expect:ASDF}{Enter}{expect:Press Enter}{Enter}{quiet:400}" \
-    --text "$KEYQUILL_DRILL_TEXT" -- "$keyquill" /NT --no-sound
-fi
+# A drill typed correctly: the first practice lines of ASDF.LSN, each line's
+# result box answered with Enter. The first key of a line starts its clock.
+drill_lines='asdf asdf asdf asdf asdf asdf asdf
+fdsa fdsa fdsa fdsa fdsa fdsa fdsa
+a a a as as as a as a as a as a as
+fad fad fad add add add fad add fad
+sad sad sad dad dad dad sad dad sad
+'
+run keyquill-drill --count 190 --idle 10 --ready-regex 'Press Enter to begin' \
+  --setup "$to_menu{Enter}{expect:ASDF}{Enter}{expect:Escape to exit}{Enter}{expect:asdf asdf}{quiet:300}" \
+  --text "$drill_lines" -- "$keyquill" /NT --no-sound
 
 python3 "$(dirname "$PTYBENCH")/report.py" "$out"/*.json

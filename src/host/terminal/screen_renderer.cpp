@@ -1,6 +1,7 @@
 #include "host/terminal/screen_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/terminal/cp437.h"
 
@@ -207,7 +208,12 @@ void ScreenRenderer::SetCursorLook(CursorShape shape, std::string& out) {
 }
 
 void ScreenRenderer::Render(const VideoState& video, std::string& out) {
+  static_assert(sizeof(Cell) == 2, "rows are compared as raw bytes");
   for (int row = 1; row <= kScreenRows; ++row) {
+    // Most presents change a row or two: skip unchanged rows in one compare.
+    if (cellsKnown_ && std::memcmp(shown_[row - 1].data(), video.cells[row - 1].data(),
+                                   sizeof(shown_[row - 1])) == 0)
+      continue;
     for (int col = 1; col <= kScreenCols; ++col) {
       const Cell& want = video.At(col, row);
       Cell& shown = shown_[row - 1][col - 1];

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -72,6 +73,9 @@ bool TerminalHost::Start(std::string& error) {
   if (!tty::Enter(options_.inFd, options_.outFd, error)) return false;
   started_ = true;
   breakCheck_ = (tty::Saved().c_lflag & ISIG) != 0;
+  // Short waits (a 1 ms key tick) should end when asked, not up to the
+  // default 50 microseconds of timer slack later.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   console_ = IsLinuxConsole(options_.inFd);
 
   // The Linux console (and screen readers that emulate it) has no kitty
