@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "host/terminal/input_decoder.h"
@@ -42,6 +43,35 @@ bool SameEvents(const std::vector<kq::KeyEvent>& a,
       return false;
   }
   return true;
+}
+
+// Every key word the model's tables give: each key, pressed with every set
+// of modifiers and lock states, without a character from the terminal.
+const std::unordered_set<uint16_t>& TableWords() {
+  static const std::unordered_set<uint16_t> words = [] {
+    std::unordered_set<uint16_t> all;
+    for (int k = 1; k < static_cast<int>(kq::Key::Count_); ++k) {
+      if (static_cast<kq::Key>(k) == kq::Key::Text) continue;
+      for (unsigned mods = 0; mods < 64; ++mods) {
+        for (unsigned locks = 0; locks < 8; ++locks) {
+          kq::KeyEvent e;
+          e.key = static_cast<kq::Key>(k);
+          e.mods = static_cast<uint8_t>(mods);
+          e.locksKnown = kq::kCapsLock | kq::kNumLock | kq::kScrollLock;
+          e.locksOn = static_cast<uint8_t>(locks);
+          kq::BiosFlags flags;
+          if (std::optional<uint16_t> w = kq::TranslateKeyEvent(e, flags)) all.insert(*w);
+        }
+      }
+    }
+    return all;
+  }();
+  return words;
+}
+
+// A word is in the tables, or carries the character the terminal sent.
+void CheckWord(const kq::KeyEvent& e, uint16_t word) {
+  Check(TableWords().count(word) != 0 || (e.text != 0 && (word & 0xFF) == e.text));
 }
 
 }  // namespace
@@ -88,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const kq::KeyEvent& e : events) {
     CheckEvent(e);
     std::optional<uint16_t> word = kq::TranslateKeyEvent(e, biosFlags);
-    if (word && e.action == kq::KeyAction::Release) std::abort();
+    if (!word) continue;
+    Check(e.action != kq::KeyAction::Release);
+    CheckWord(e, *word);
   }
   return 0;
 }
