@@ -79,8 +79,10 @@ bool TerminalHost::Start(std::string& error) {
   console_ = IsLinuxConsole(options_.inFd);
 
   // The Linux console (and screen readers that emulate it) has no kitty
-  // protocol and would misread the query.
-  if (options_.kittyFlags > 0 && !console_ && !caps_.linuxConsole) {
+  // protocol and would misread the query; a terminal that cannot be driven
+  // gets no escape sequences at all.
+  if (options_.kittyFlags > 0 && !console_ && !caps_.linuxConsole &&
+      caps_.display != DisplayKind::Unsupported) {
     kittyPushed_ = true;
     UpdateExitSequence();
     Write(KittyPush(options_.kittyFlags) + "\x1b[?u\x1b[c");

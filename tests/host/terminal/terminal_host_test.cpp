@@ -232,6 +232,18 @@ TEST_F(PtyTest, KittyProtocolIsAskedForAndPoppedAtTheEnd) {
   EXPECT_NE(transcript.find("\x1b[<u"), std::string::npos);
 }
 
+TEST_F(PtyTest, ATerminalThatCannotBeDrivenGetsOnlyThePlainMessage) {
+  options.kittyFlags = 11;
+  options.caps = TerminalCaps{DisplayKind::Unsupported, CursorStyleKind::None,
+                              false};
+  TerminalHost host(options);
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  host.PlainOutput("Change display mode to CO80, BW80 or Mono\n");
+  host.Stop();
+  EXPECT_EQ(Output(), "Change display mode to CO80, BW80 or Mono\r\n");
+}
+
 struct EndCase {
   int signal;
   bool exits;    // exits with 128 + signal; else dies of the signal
