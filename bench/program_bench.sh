@@ -59,14 +59,15 @@ run keyquill-title --count 0 --idle 10 --ready-regex 'Press Enter to continue' \
   -- "$keyquill" --no-sound
 
 # A drill typed correctly: the first practice lines of ASDF.LSN, each line's
-# result box answered with Enter. The first key of a line starts its clock.
+# result box answered with Enter: 177 keys, all of them right (a wrong key
+# is answered only after its 50 ms error beep).
 drill_lines='asdf asdf asdf asdf asdf asdf asdf
 fdsa fdsa fdsa fdsa fdsa fdsa fdsa
 a a a as as as a as a as a as a as
 fad fad fad add add add fad add fad
 sad sad sad dad dad dad sad dad sad
 '
-run keyquill-drill --count 190 --idle 10 --ready-regex 'Press Enter to begin' \
+run keyquill-drill --count 177 --idle 10 --ready-regex 'Press Enter to begin' \
   --setup "$to_menu{Enter}{expect:ASDF}{Enter}{expect:Escape to exit}{Enter}{expect:asdf asdf}{quiet:300}" \
   --text "$drill_lines" -- "$keyquill" /NT --no-sound
 
