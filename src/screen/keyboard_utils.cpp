@@ -263,11 +263,8 @@ std::string TwoDigits(uint16_t n) {
 }
 
 std::string CollapseSpaces(std::string_view s) {
-  auto blank = [](char c) { return static_cast<uint8_t>(c) <= 32; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  if (s.size() < 3) return {};
-  std::string text(s);
+  std::string text = kit::Trim(s);
+  if (text.size() < 3) return {};
   // The ends are not blank now, so only inner runs are left to shorten.
   for (size_t i = 2; i + 1 < text.size();) {
     if (text[i] == ' ' && text[i - 1] == ' ')

@@ -1,6 +1,7 @@
 // The model readers: what is expected and what is spoken always comes from
 // the model row on the screen, never from a copy of the text.
 #include "kit/crt.h"
+#include "kit/text.h"
 #include "screen/keyboard_utils.h"
 #include "typing/typed_line.h"
 
@@ -21,10 +22,7 @@ std::string RestOfLine() {
   int row = kit::WhereY() - 1;
   int count = ReadingWidth - col + 1;
   if (row < 1 || count < 1) return {};
-  std::string text = WindowTextAt(col, row, count);
-  while (!text.empty() && static_cast<uint8_t>(text.back()) <= ' ')
-    text.pop_back();
-  return text;
+  return kit::TrimTrail(WindowTextAt(col, row, count));
 }
 
 std::string CurrentWord() {

@@ -5,6 +5,7 @@
 
 #include "kit/char_set.h"
 #include "kit/crt.h"
+#include "kit/text.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/speech_line.h"
@@ -57,14 +58,6 @@ struct LineRun {
 };
 
 bool IsPrintable(uint8_t key) { return key >= 32 && key <= 126; }
-
-std::string TrimBlanks(std::string_view s) {
-  size_t first = 0;
-  size_t last = s.size();
-  while (first < last && static_cast<uint8_t>(s[first]) <= ' ') ++first;
-  while (last > first && static_cast<uint8_t>(s[last - 1]) <= ' ') --last;
-  return std::string(s.substr(first, last - first));
-}
 
 // The help every kind of line gets: the current word, spelled.
 void SpellCurrentWord() { Say(CurrentWord(), true, true, kNoExceptions); }
@@ -167,7 +160,7 @@ uint8_t TypeLine(std::string_view modelLine, TypingTally& tally) {
     default: return kLineRefused;
   }
   tally.elapsedMs = 0;
-  const std::string text = TrimBlanks(std::string_view(line).substr(2));
+  const std::string text = kit::Trim(std::string_view(line).substr(2));
 
   kit::TextArea area = kit::CurrentTextArea();
   kit::FastWriteKeepAttr(std::string_view(text).substr(0, area.Width()),
