@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/audio/alsa_tone_player.h"
+#include "host/audio/speaker_tones.h"
 #include "host/terminal/terminal_host.h"
 #include "screen/speech_line.h"
 #include "shell/program.h"
@@ -44,34 +44,6 @@ bool ParsePause(std::string_view text, int& ms) {
   ms = value;
   return true;
 }
-
-// The speaker, through the sound system; silent when there is no device.
-class SpeakerTones : public kq::TonePlayer {
- public:
-  explicit SpeakerTones(bool enabled) : enabled_(enabled) {}
-  void Start(unsigned hz) override {
-    if (!Ready()) return;
-    player_.Start(hz);
-  }
-  void Stop() override {
-    if (opened_ && usable_) player_.Stop();
-  }
-
- private:
-  // The device is opened on the first tone, so start-up does not wait for it.
-  bool Ready() {
-    if (!enabled_) return false;
-    if (!opened_) {
-      opened_ = true;
-      usable_ = player_.Open();
-    }
-    return usable_;
-  }
-  bool enabled_;
-  bool opened_ = false;
-  bool usable_ = false;
-  kq::AlsaTonePlayer player_;
-};
 
 }  // namespace
 
@@ -108,7 +80,7 @@ int main(int argc, char** argv) {
     return kNotATerminalExitCode;
   }
 
-  SpeakerTones tones(sound);
+  kq::SpeakerTones tones(sound);
   kq::TerminalOptions options;
   options.tones = &tones;
   kq::TerminalHost host(options);

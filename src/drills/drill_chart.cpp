@@ -6,8 +6,8 @@
 #include "kit/text.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
-#include "shell/color_scheme.h"
-#include "shell/name_entry.h"
+#include "state/color_scheme.h"
+#include "state/student.h"
 #include "typing/key_stats.h"
 
 namespace kq {

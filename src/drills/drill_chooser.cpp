@@ -13,7 +13,7 @@
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
-#include "shell/color_scheme.h"
+#include "state/color_scheme.h"
 
 namespace kq {
 

@@ -6,8 +6,7 @@
 #include "kit/text.h"
 #include "screen/keyboard_utils.h"
 #include "screen/windows_boxes.h"
-#include "shell/name_entry.h"
-#include "shell/program.h"
+#include "state/student.h"
 
 namespace kq {
 

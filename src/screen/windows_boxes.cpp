@@ -4,7 +4,7 @@
 #include "kit/windows.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
-#include "shell/color_scheme.h"
+#include "state/color_scheme.h"
 
 namespace kq {
 

@@ -1,42 +1,9 @@
-// Display mode and colour scheme: every attribute the program uses, by role.
+// Choosing the display mode and colour scheme at start-up.
 #pragma once
 
-#include <cstdint>
+#include "state/color_scheme.h"
 
 namespace kq {
-
-struct MenuColorSet {
-  uint8_t frame, header, body, selected, selectLetter, help, disabled, shadow;
-};
-
-struct BoxColorSet {
-  uint8_t text, frame, header;
-};
-
-struct ColorSchemeRecord {
-  uint8_t ScreenBackground;  // colour numbers 0-15
-  uint8_t ScreenForeground;
-  MenuColorSet MenuColors;
-  BoxColorSet MessageColors;
-  BoxColorSet WindowColors;
-  uint8_t EmphasisAttr;
-  uint8_t StatusAttr;
-  uint8_t GaugeAttr;
-  uint8_t ChartAttr;
-  uint8_t ChartFrameAttr;
-  uint8_t TitleAttr;
-};
-
-constexpr uint8_t kColourMode = 3;
-constexpr uint8_t kMonochromeMode = 2;
-constexpr uint8_t kLcdMode = 255;
-
-// The scheme of each display mode (3, 2 and 255).
-const ColorSchemeRecord& SchemeForMode(uint8_t mode);
-
-extern ColorSchemeRecord ColorScheme;
-extern uint8_t DisplayMode;
-extern uint8_t StartAttribute;
 
 // Chooses the display mode from the command line or the display, fills
 // ColorScheme and records StartAttribute; ends the program with exit code 1

@@ -28,7 +28,6 @@ std::string Word(std::string_view text, int n) {
 
 }  // namespace
 
-std::string StudentName = " ";
 
 std::string NormaliseName(std::string_view text) {
   const std::string trimmed = kit::Trim(text);

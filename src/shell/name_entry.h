@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace kq {
+#include "state/student.h"
 
-extern std::string StudentName;
+namespace kq {
 
 bool AskStudentName();
 std::string NormaliseName(std::string_view text);

@@ -1,4 +1,4 @@
-// Program entry, command line, run-wide settings and the orderly end.
+// Program entry, command line and the orderly end.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +7,10 @@
 #include <vector>
 
 #include "kit/host.h"
+#include "state/student.h"
 
 namespace kq {
 
-struct StudentSettingsRecord {
-  bool TimeGauge;
-  bool ShowLineResults;
-  uint8_t IdlePromptSeconds;
-  uint8_t GoalWpm;
-  uint8_t GoalAccuracy;  // percent
-};
-constexpr StudentSettingsRecord kDefaultStudentSettings = {true, true, 10, 12,
-                                                           80};
-extern StudentSettingsRecord StudentSettings;
 extern bool BreakStateAtStart;
 
 // Runs the whole program on `host` with the command-line parameters (not

@@ -10,12 +10,11 @@
 #include "shell/name_entry.h"
 #include "shell/program.h"
 #include "shell/title_screen.h"
+#include "state/run_state.h"
 #include "typing/key_stats.h"
 #include "typing/typed_line.h"
 
 namespace kq {
-
-StudentSettingsRecord StudentSettings = kDefaultStudentSettings;
 
 namespace {
 
@@ -41,13 +40,9 @@ void ResetRunWideState() {
   kit::ResetEditorOptions();
   SpeechLineOff = false;
   SoundCuesOn = true;
-  StudentName.clear();
-  StudentSettings = kDefaultStudentSettings;
+  ResetRunState();
   BreakStateAtStart = false;
   ProductTitle = std::string(kProductTitle);
-  ColorScheme = SchemeForMode(kColourMode);
-  DisplayMode = kColourMode;
-  StartAttribute = 0x07;
 }
 
 void PrintUsage() {

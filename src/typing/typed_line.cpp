@@ -9,7 +9,7 @@
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/speech_line.h"
-#include "shell/program.h"
+#include "state/student.h"
 #include "typing/key_stats.h"
 
 namespace kq {

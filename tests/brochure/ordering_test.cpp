@@ -6,7 +6,6 @@
 #include "kit/windows.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
-#include "shell/activities.h"
 #include "support/test_machine.h"
 
 namespace kq {
@@ -75,17 +74,6 @@ TEST(MakeUpDrillNoticeTest, EnterOrEscapeReturnOtherKeysClick) {
     EXPECT_EQ(kit::WindowCount(), 0);
     EXPECT_EQ(m.host.tones.size(), 1u);  // the click for x
   }
-}
-
-TEST(ActivityNotAvailableTest, SaysSoAndReturnsToTheMenu) {
-  test::TestMachine m;
-  m.host.Snapshot("box").Press("Enter");
-  ShowActivityNotAvailable();
-  std::string rows;
-  for (int row = 1; row <= 5; ++row) rows += m.host.RowText(m.host.SnapshotAt("box"), row);
-  EXPECT_NE(rows.find("not available"), std::string::npos);
-  EXPECT_EQ(LastKey, 27);
-  EXPECT_EQ(kit::WindowCount(), 0);
 }
 
 }  // namespace

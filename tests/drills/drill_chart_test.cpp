@@ -6,8 +6,8 @@
 
 #include "drills/screen_text.h"
 #include "screen/keyboard_utils.h"
-#include "shell/color_scheme.h"
-#include "shell/name_entry.h"
+#include "state/color_scheme.h"
+#include "state/student.h"
 #include "support/test_machine.h"
 #include "typing/key_stats.h"
 

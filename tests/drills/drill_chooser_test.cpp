@@ -9,7 +9,7 @@
 #include "drills/screen_text.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
-#include "shell/color_scheme.h"
+#include "state/color_scheme.h"
 #include "support/test_machine.h"
 
 namespace kq {

@@ -8,7 +8,7 @@
 #include "drills/drill_chooser.h"
 #include "drills/lessons.h"
 #include "drills/screen_text.h"
-#include "shell/color_scheme.h"
+#include "state/color_scheme.h"
 #include "support/test_machine.h"
 #include "typing/key_stats.h"
 

@@ -4,8 +4,7 @@
 
 #include "drills/screen_text.h"
 #include "screen/keyboard_utils.h"
-#include "shell/name_entry.h"
-#include "shell/program.h"
+#include "state/student.h"
 #include "support/test_machine.h"
 
 namespace kq {

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "brochure/brochure.h"
+#include "davozazadaz/davoz_azadaz.h"
+#include "drills/keyboard_drills.h"
+#include "keyboard/learn_keyboard.h"
 #include "kit/crt.h"
 #include "kit/windows.h"
+#include "opentyping/open_typing.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
-#include "shell/activities.h"
 #include "shell/color_scheme.h"
 #include "shell/main_menu.h"
 #include "support/test_machine.h"

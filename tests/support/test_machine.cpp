@@ -3,7 +3,7 @@
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/speech_line.h"
-#include "shell/color_scheme.h"
+#include "state/run_state.h"
 
 namespace kq::test {
 
@@ -17,8 +17,7 @@ void ResetRunState() {
   SpeechLineOff = false;
   SoundCuesOn = true;
   SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
-  ColorScheme = SchemeForMode(kColourMode);
-  DisplayMode = kColourMode;
+  kq::ResetRunState();
 }
 
 int RunScenario(HeadlessHost& host, const std::vector<std::string>& params) {

@@ -10,7 +10,7 @@
 #include "screen/sound_cues.h"
 #include "screen/speech_line.h"
 #include "screen/windows_boxes.h"
-#include "shell/program.h"
+#include "state/student.h"
 #include "support/test_machine.h"
 #include "typing/key_stats.h"
 

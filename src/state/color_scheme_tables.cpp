@@ -1,4 +1,4 @@
-#include "shell/color_scheme.h"
+#include "state/color_scheme.h"
 
 namespace kq {
 namespace {

@@ -1,0 +1,8 @@
+// The "Play Davoz Azadaz" activity.
+#pragma once
+
+namespace kq {
+
+void PlayDavozAzadaz();
+
+}  // namespace kq

@@ -1,0 +1,22 @@
+#include "host/audio/speaker_tones.h"
+
+namespace kq {
+
+void SpeakerTones::Start(unsigned hz) {
+  if (Ready()) player_.Start(hz);
+}
+
+void SpeakerTones::Stop() {
+  if (opened_ && usable_) player_.Stop();
+}
+
+bool SpeakerTones::Ready() {
+  if (!enabled_) return false;
+  if (!opened_) {
+    opened_ = true;
+    usable_ = player_.Open();
+  }
+  return usable_;
+}
+
+}  // namespace kq

@@ -1,0 +1,8 @@
+// The "Do Open Typing" activity.
+#pragma once
+
+namespace kq {
+
+void OpenTypingActivity();
+
+}  // namespace kq

@@ -1,0 +1,16 @@
+#include "state/run_state.h"
+
+namespace kq {
+
+std::string StudentName = " ";
+StudentSettingsRecord StudentSettings = kDefaultStudentSettings;
+
+void ResetRunState() {
+  ColorScheme = SchemeForMode(kColourMode);
+  DisplayMode = kColourMode;
+  StartAttribute = 0x07;
+  StudentName.clear();
+  StudentSettings = kDefaultStudentSettings;
+}
+
+}  // namespace kq
