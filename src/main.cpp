@@ -1,8 +1,9 @@
 // keyquill: the student program of the Keyquill keyboarding tutor.
 //
 // Command-line handling that belongs to the Linux program rather than to
-// the tutor itself (--help, --version, --speech-pause) is done here; the
-// tutor's own options ("/NT", "/COLOR", ...) are passed on untouched.
+// the tutor itself (--help, --version, --speech-pause, --escape-delay) is
+// done here; the tutor's own options ("/NT", "/COLOR", ...) are passed on
+// untouched.
 
 #include <cerrno>
 #include <cstdio>
@@ -32,15 +33,15 @@ void PrintUsage() {
   for (const std::string& line : kq::UsageLines()) std::printf("%s\n", line.c_str());
 }
 
-// Parses a whole number of milliseconds between 0 and 1000.
-bool ParsePause(std::string_view text, int& ms) {
-  if (text.empty() || text.size() > 4) return false;
+// Parses a whole number of milliseconds between 0 and `max`.
+bool ParseMs(std::string_view text, int max, int& ms) {
+  if (text.empty() || text.size() > 5) return false;
   int value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value > 1000) return false;
+  if (value > max) return false;
   ms = value;
   return true;
 }
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> params;
   bool sound = true;
   int speechPause = kq::kDefaultSpeechWordPauseMs;
+  int escapeDelay = kq::InputDecoder::kEscapeTimeoutMs;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (IsHelpOption(arg)) {
@@ -66,8 +68,15 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg.starts_with("--speech-pause=")) {
-      if (!ParsePause(arg.substr(15), speechPause)) {
+      if (!ParseMs(arg.substr(15), 1000, speechPause)) {
         std::fprintf(stderr, "keyquill: --speech-pause takes 0 to 1000 milliseconds\n");
+        return kBadOptionExitCode;
+      }
+      continue;
+    }
+    if (arg.starts_with("--escape-delay=")) {
+      if (!ParseMs(arg.substr(15), 5000, escapeDelay)) {
+        std::fprintf(stderr, "keyquill: --escape-delay takes 0 to 5000 milliseconds\n");
         return kBadOptionExitCode;
       }
       continue;
@@ -83,6 +92,7 @@ int main(int argc, char** argv) {
   kq::SpeakerTones tones(sound);
   kq::TerminalOptions options;
   options.tones = &tones;
+  options.escapeDelayMs = escapeDelay;
   kq::TerminalHost host(options);
   std::string error;
   if (!host.Start(error)) {

@@ -28,6 +28,7 @@ struct Machine {
   // Key events that arrived while the keyboard buffer was full. A terminal
   // can deliver many keys at once (a paste, typing ahead during a long
   // tone); they wait here and enter the buffer as it empties, in order.
+  // A long paste fits many times over (an event is a few bytes).
   std::deque<KeyEvent> heldEvents;
   int pendingScanCode = -1;  // second byte of an extended key, for ReadKey
   int64_t timeOfDayBase = 0;  // TimeOfDayMs at NowMs() == epochMs
@@ -47,13 +48,13 @@ class MachineSink : public KeySink {
     Machine& m = M();
     if (m.heldEvents.empty() && !m.keyboard.Full()) {
       m.keyboard.OnKeyEvent(event);
-    } else if (m.heldEvents.size() < kMaxHeldEvents) {
+    } else if (m.heldEvents.size() < kMaxHeldKeyEvents) {
       m.heldEvents.push_back(event);
+    } else if (event.action != KeyAction::Release && event.key != Key::None) {
+      // Only a runaway input stream gets here; the bell says a key was lost.
+      m.host->Bell();
     }
   }
-
- private:
-  static constexpr size_t kMaxHeldEvents = 4096;
 };
 
 // Moves held events into the keyboard buffer while it has room.
@@ -323,6 +324,7 @@ int32_t TimeOfDayMs() {
 }
 
 void Flush() { M().host->Present(M().video); }
+void FlushEndClear() { M().host->PresentEndClear(M().video); }
 
 bool WaitForKeyUntil(int64_t deadlineMs) {
   Machine& m = M();

@@ -8,6 +8,7 @@
 // (FastWrite...) go straight into video memory and never move the cursor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -82,6 +83,9 @@ uint8_t ReadAttrAt(int col, int row);  // 0 outside the screen
 
 // ---- Keyboard --------------------------------------------------------------
 BiosKeyboard& Keyboard();
+// Key events that arrive while the keyboard buffer is full are held, in
+// order, up to this many; a key beyond that is refused with the bell.
+constexpr size_t kMaxHeldKeyEvents = 65536;
 // Collect pending input without blocking; true when a key word is waiting.
 bool KeyWordWaiting();
 // The enhanced BIOS read: waits for and removes one key word.
@@ -103,6 +107,9 @@ bool WaitForKeyUntil(int64_t deadlineMs);
 void Delay(int ms);
 // Bring the host's display up to date with video memory.
 void Flush();
+// The same, just after the whole screen was cleared for the program's end:
+// the host shows the blanks in the display's own colours (see Host).
+void FlushEndClear();
 
 // ---- Speaker -------------------------------------------------------------
 void Sound(unsigned hz);

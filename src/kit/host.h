@@ -53,6 +53,12 @@ class Host {
   virtual void StartTone(unsigned hz) = 0;
   virtual void StopTone() = 0;
 
+  // The whole of `video` has just been cleared to blanks for the program's
+  // end, in the colours the display had at start-up. A terminal cannot tell
+  // what those were, so it shows the cleared screen in its own default
+  // colours; a host that knows its colours simply shows `video`.
+  virtual void PresentEndClear(const VideoState& video) { Present(video); }
+
   // The bell character written through ordinary output.
   virtual void Bell() = 0;
 

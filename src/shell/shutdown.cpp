@@ -15,6 +15,7 @@ void ShutdownProgram(bool clearScreen) {
   if (clearScreen) {
     kit::SetTextArea(1, 1, kScreenCols, kScreenRows);
     kit::ClrScr();
+    kit::FlushEndClear();
   }
   // Whatever stays on the screen after the end must reach the display.
   kit::Flush();

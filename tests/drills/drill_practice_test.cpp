@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "drills/drill_chooser.h"
 #include "drills/lessons.h"
@@ -244,6 +245,54 @@ TEST(DrillPracticeTest, EscapeLeadsBackOneLevel) {
     EXPECT_EQ(ChooserHighlight(chooser), c.highlight) << c.name;
     EXPECT_EQ(TodayStats, KeyStatsTable{}) << c.name;  // nothing scored
   }
+}
+
+// A host that hands over a whole paste in one read where its script has
+// Print Screen, the way a terminal delivers a paste.
+class PasteHost : public HeadlessHost {
+ public:
+  explicit PasteHost(std::vector<KeyEvent> paste) : paste_(std::move(paste)) {}
+  void Wait(int64_t deadlineMs, KeySink& sink) override {
+    Expander expander{sink, paste_};
+    HeadlessHost::Wait(deadlineMs, expander);
+  }
+
+ private:
+  struct Expander : KeySink {
+    Expander(KeySink& s, const std::vector<KeyEvent>& p) : sink(s), paste(p) {}
+    void OnKeyEvent(const KeyEvent& e) override {
+      if (e.key != Key::PrintScreen) return sink.OnKeyEvent(e);
+      if (e.action == KeyAction::Release) return;
+      for (const KeyEvent& k : paste) sink.OnKeyEvent(k);
+    }
+    KeySink& sink;
+    const std::vector<KeyEvent>& paste;
+  };
+  std::vector<KeyEvent> paste_;
+};
+
+// Pasted into a practice line, 9,999 wrong keys and an Escape: every one
+// is taken (a high beep each), and the Escape still leaves the line.
+TEST(DrillPracticeTest, APasteOfTenThousandKeysLosesNone) {
+  std::vector<KeyEvent> paste(9999, NamedKeyEvent("q"));
+  paste.push_back(NamedKeyEvent("Esc"));
+  PasteHost host(std::move(paste));
+  OpenDrills(host);
+  StartLesson(host);
+  KeyEvent pasteMark;
+  pasteMark.key = Key::PrintScreen;
+  host.Event(pasteMark, kShown);
+  // 9,999 beeps of 50 ms and the spelling between them, in virtual time.
+  host.Snapshot("middle", 2000000).Press("Esc", kShown);
+  host.Snapshot("chooser", kShown);
+  ASSERT_EQ(EndAtChooser(host), 0);
+  size_t beeps = 0;
+  for (const ToneRecord& t : host.tones) beeps += t.hz == 2000;
+  EXPECT_EQ(beeps, 9999u);
+  EXPECT_TRUE(host.bells.empty());
+  EXPECT_TRUE(
+      ScreenHas(host.SnapshotAt("middle"), "Get ready to check progress."));
+  EXPECT_TRUE(ScreenHas(host.SnapshotAt("chooser"), "or Escape to exit."));
 }
 
 // Escape at the chooser goes back to the menu; Alt-X there ends the

@@ -37,6 +37,21 @@ TEST(KitKeyboard, BurstLongerThanTheBufferLosesNoKeyAndKeepsOrder) {
     read += static_cast<char>(kit::ReadKeyWord() & 0xFF);
   EXPECT_EQ(read, burst);
   EXPECT_FALSE(kit::KeyWordWaiting());
+  EXPECT_TRUE(host.bells.empty());
+}
+
+TEST(KitKeyboard, BurstBeyondTheHeldKeysRingsTheBellForEachKeyRefused) {
+  const size_t kept = kit::kMaxHeldKeyEvents + BiosKeyboard::kBufferSize;
+  BurstHost host(std::string(kept + 3, 'a') + "b");
+  kit::Attach(host);
+  ASSERT_TRUE(kit::KeyWordWaiting());
+  EXPECT_EQ(host.bells.size(), 4u);
+  size_t read = 0;
+  while (kit::KeyWordWaiting()) {
+    EXPECT_EQ(kit::ReadKeyWord() & 0xFF, 'a');
+    ++read;
+  }
+  EXPECT_EQ(read, kept);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ TEST(StartupTest, EscapeAtNameEntryClearsInStartColours) {
   EXPECT_NE(host.RowText(host.SnapshotAt("name entry"), 10).find("Student name"),
             std::string::npos);
   EXPECT_TRUE(ClearedIn(host.Screen(), 0x07));
+  EXPECT_EQ(host.endClears, 1);  // the host shows it in its own colours
   EXPECT_TRUE(host.breakCheck);
 }
 
@@ -134,6 +135,7 @@ TEST(StartupTest, QuitAndAltXLeaveTheOrderingScreen) {
     host.Snapshot("ordering").Press("Esc");
     EXPECT_EQ(test::RunScenario(host, {"/NT"}), 0) << quitItem;
     ExpectOrderingLeftOnScreen(host);
+    EXPECT_EQ(host.endClears, 0);  // the program's own colours stay
     EXPECT_FALSE(host.breakCheck);  // back to what it was at the start
   }
 }

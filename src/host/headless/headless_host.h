@@ -65,6 +65,7 @@ class HeadlessHost : public Host {
   std::vector<int64_t> bells;
   std::string plainOutput;  // everything given to PlainOutput, in order
   int presents = 0;
+  int endClears = 0;  // screens shown through PresentEndClear
   // The words written on the speech line, joined by their own spaces.
   std::string SpeechText() const;
   bool ScriptDone() const { return next_ >= steps_.size(); }
@@ -72,6 +73,10 @@ class HeadlessHost : public Host {
   // ---- Host.
   int64_t NowMs() override { return now_; }
   void Present(const VideoState& video) override;
+  void PresentEndClear(const VideoState& video) override {
+    ++endClears;
+    Present(video);
+  }
   void Heard(const VideoState& video, int col, int row, std::string_view text,
              bool speechLine) override;
   void Wait(int64_t deadlineMs, KeySink& sink) override;

@@ -177,7 +177,7 @@ void InputDecoder::Feed(const uint8_t* data, size_t size, int64_t nowMs,
 
 int64_t InputDecoder::PendingDeadline() const {
   if (pendingSince_ < 0) return -1;
-  return pendingSince_ + kEscapeTimeoutMs;
+  return pendingSince_ + escapeTimeoutMs_;
 }
 
 void InputDecoder::Expire(std::vector<KeyEvent>& out) {

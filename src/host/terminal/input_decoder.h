@@ -14,8 +14,10 @@ namespace kq {
 class InputDecoder {
  public:
   // How long a lone Escape (or an unfinished sequence) is held before it is
-  // taken as typed, when the kitty protocol is not there to tell.
+  // taken as typed, when the kitty protocol is not there to tell, unless
+  // SetEscapeTimeout says otherwise (a slow link splits sequences wider).
   static constexpr int kEscapeTimeoutMs = 25;
+  void SetEscapeTimeout(int ms) { escapeTimeoutMs_ = ms < 0 ? 0 : ms; }
 
   // Decode `size` bytes received at `nowMs`; complete events are appended
   // to `out`. Bytes of an unfinished sequence are kept for the next call.
@@ -64,6 +66,7 @@ class InputDecoder {
   uint8_t ResolveSide(bool held, uint8_t group, uint8_t fallback);
   void ApplyLocks(const Report& report, uint8_t bits, KeyEvent& event);
 
+  int escapeTimeoutMs_ = kEscapeTimeoutMs;
   std::vector<uint8_t> pending_;
   int64_t pendingSince_ = -1;  // arrival of the latest pending bytes
   bool skipping_ = false;      // dropping the rest of an overlong sequence

@@ -82,6 +82,20 @@ void ScreenRenderer::Invalidate() {
   visibleShown_ = -1;
 }
 
+void ScreenRenderer::AssumeClearedTo(const VideoState& video) {
+  Invalidate();
+  for (int row = 1; row <= kScreenRows; ++row)
+    for (int col = 1; col <= kScreenCols; ++col) {
+      const Cell& cell = video.At(col, row);
+      // A cell that is not blank must still be drawn: record it as
+      // different from what it holds.
+      shown_[row - 1][col - 1] =
+          cell.ch == ' ' ? cell
+                         : Cell{' ', static_cast<uint8_t>(cell.attr ^ 0xFF)};
+    }
+  cellsKnown_ = true;
+}
+
 ScreenRenderer::Style ScreenRenderer::StyleOf(uint8_t attr) const {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;

@@ -31,6 +31,11 @@ class ScreenRenderer {
   // the next Render draws every cell and sets attribute, cursor and shape.
   void Invalidate();
 
+  // The terminal has just been cleared in its default colours to stand for
+  // `video`'s blank cells: from now on they count as shown, so Render
+  // leaves them as they are (and draws only the cells that are not blank).
+  void AssumeClearedTo(const VideoState& video);
+
   // Appends to `out` what turns the terminal's screen into `video`.
   // Nothing at all when nothing changed.
   void Render(const VideoState& video, std::string& out);

@@ -53,6 +53,7 @@ TerminalHost::TerminalHost(TerminalOptions options)
                                                      : ColourMode::Monochrome,
                 caps_.cursorStyle,
                 caps_.linuxConsole ? BrightText::Bold : BrightText::Aixterm) {
+  decoder_.SetEscapeTimeout(options_.escapeDelayMs);
   // Until Start, break checking is whatever the terminal does now.
   termios t{};
   if (tcgetattr(options_.inFd, &t) == 0) breakCheck_ = (t.c_lflag & ISIG) != 0;
@@ -223,6 +224,17 @@ void TerminalHost::Present(const VideoState& video) {
   if (!screenTaken_) TakeScreen(out);
   if (!tooSmall_) renderer_.Render(video, out);
   if (!out.empty()) Write(out);
+  UpdateExitSequence();
+}
+
+void TerminalHost::PresentEndClear(const VideoState& video) {
+  if (!started_ || !screenTaken_ || tooSmall_) return Present(video);
+  last_ = video;
+  haveLast_ = true;
+  std::string out = kClearScreen;
+  renderer_.AssumeClearedTo(video);
+  renderer_.Render(video, out);
+  Write(out);
   UpdateExitSequence();
 }
 

@@ -38,6 +38,9 @@ struct TerminalOptions {
   // nothing else happens (lock keys send no bytes); 0 reads it only when
   // input arrives.
   int consolePollMs = 100;
+  // How long a lone Escape byte waits for the rest of a key sequence
+  // before it counts as the Escape key (without the kitty protocol).
+  int escapeDelayMs = InputDecoder::kEscapeTimeoutMs;
   // Plays the speaker's tones; null keeps them silent.
   TonePlayer* tones = nullptr;
   // What the terminal can do; detected from TERM, terminfo and NO_COLOR
@@ -71,6 +74,9 @@ class TerminalHost : public Host {
   // ---- Host.
   int64_t NowMs() override;
   void Present(const VideoState& video) override;
+  // Clears the terminal in its default colours (SGR 39/49), whatever the
+  // cells' attribute: the colours a terminal had at start-up are unknown.
+  void PresentEndClear(const VideoState& video) override;
   void Heard(const VideoState& video, int col, int row, std::string_view text,
              bool speechLine) override;
   // Throws ProgramEnd{kInputClosedExitCode} when the input has closed.

@@ -12,10 +12,14 @@ namespace kq::tty {
 namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kAllSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
-                               SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
-                               SIGABRT, SIGWINCH, SIGCONT, SIGTSTP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+                                 SIGTRAP, SIGSYS};
+// Signals nobody sends this program on purpose whose default action still
+// ends it (the real-time signals are added at run time).
+constexpr int kOtherEndingSignals[] = {SIGUSR1,   SIGUSR2, SIGALRM,  SIGXCPU,
+                                       SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,
+                                       SIGSTKFLT, SIGPWR};
+constexpr int kNoticeSignals[] = {SIGWINCH, SIGCONT};
 
 // Everything a handler touches, ready before the handlers go in.
 int g_inFd = -1;
@@ -38,8 +42,9 @@ ExitBytes g_exit[2];
 std::atomic<int> g_exitIndex{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-struct sigaction g_old[sizeof kAllSignals / sizeof kAllSignals[0]];
-bool g_installed[sizeof kAllSignals / sizeof kAllSignals[0]];
+// The handlers found, by signal number, to put back on the way out.
+struct sigaction g_old[NSIG];
+bool g_installed[NSIG];
 
 void WriteAll(int fd, const char* p, size_t n) {
   for (int tries = 0; n > 0 && tries < 64;) {
@@ -68,9 +73,10 @@ void OnTermination(int sig) {
 }
 
 // The handler goes back to the default action (SA_RESETHAND); raising the
-// signal again delivers it as soon as this handler returns, and a fault
-// repeats anyway when the faulting instruction runs again.
-void OnCrash(int sig) {
+// signal again delivers it as soon as this handler returns, so the process
+// ends as that signal would have ended it. A fault repeats anyway when the
+// faulting instruction runs again.
+void OnFatal(int sig) {
   const int saved = errno;
   if (g_active) RestoreTerminal();
   g_active = 0;
@@ -116,38 +122,56 @@ void OnStop(int) {
   errno = saved;
 }
 
-void Install() {
-  for (size_t i = 0; i < sizeof kAllSignals / sizeof kAllSignals[0]; ++i) {
-    const int sig = kAllSignals[i];
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    bool termination = false, crash = false;
-    for (int s : kTerminationSignals) termination |= s == sig;
-    for (int s : kCrashSignals) crash |= s == sig;
-    if (termination) {
+enum class Kind { Termination, Fatal, Stop, Notice, Ignore };
+
+void InstallOne(int sig, Kind kind) {
+  if (sig <= 0 || sig >= NSIG || g_installed[sig]) return;
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  switch (kind) {
+    case Kind::Termination:
       sa.sa_handler = OnTermination;
-      for (int s : kAllSignals) sigaddset(&sa.sa_mask, s);
-    } else if (crash) {
-      sa.sa_handler = OnCrash;
+      sigfillset(&sa.sa_mask);
+      break;
+    case Kind::Fatal:
+      sa.sa_handler = OnFatal;
       sa.sa_flags = SA_RESETHAND;
-    } else if (sig == SIGTSTP) {
+      break;
+    case Kind::Stop:
       sa.sa_handler = OnStop;
-    } else {
+      break;
+    case Kind::Notice:
       sa.sa_handler = OnNotice;
       sa.sa_flags = SA_RESTART;
-    }
-    struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) != 0) continue;
-    // A signal the caller chose to ignore (nohup, say) stays ignored.
-    if (old.sa_handler == SIG_IGN && (termination || sig == SIGTSTP)) continue;
-    g_installed[i] = sigaction(sig, &sa, &g_old[i]) == 0;
+      break;
+    case Kind::Ignore:
+      sa.sa_handler = SIG_IGN;
+      break;
   }
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) != 0) return;
+  // A signal the caller chose to ignore (nohup, say) stays ignored; faults
+  // cannot be ignored in any useful way.
+  if (old.sa_handler == SIG_IGN && kind != Kind::Fatal) return;
+  g_installed[sig] = sigaction(sig, &sa, &g_old[sig]) == 0;
+}
+
+void Install() {
+  for (int sig : kTerminationSignals) InstallOne(sig, Kind::Termination);
+  for (int sig : kCrashSignals) InstallOne(sig, Kind::Fatal);
+  for (int sig : kOtherEndingSignals) InstallOne(sig, Kind::Fatal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) InstallOne(sig, Kind::Fatal);
+  for (int sig : kNoticeSignals) InstallOne(sig, Kind::Notice);
+  InstallOne(SIGTSTP, Kind::Stop);
+  // A write to a closed pipe or socket fails with EPIPE where it is made
+  // instead of ending the program with the terminal raw.
+  InstallOne(SIGPIPE, Kind::Ignore);
 }
 
 void Uninstall() {
-  for (size_t i = 0; i < sizeof kAllSignals / sizeof kAllSignals[0]; ++i) {
-    if (g_installed[i]) sigaction(kAllSignals[i], &g_old[i], nullptr);
-    g_installed[i] = false;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (g_installed[sig]) sigaction(sig, &g_old[sig], nullptr);
+    g_installed[sig] = false;
   }
 }
 

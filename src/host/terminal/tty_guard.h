@@ -1,9 +1,13 @@
 // The terminal's mode while the program runs, and putting it back on every
 // way out: a normal end, a termination signal (SIGTERM, SIGHUP, SIGINT,
-// SIGQUIT) and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT). Signal
-// handlers can only use async-signal-safe calls, so everything they need
-// (the saved termios, the bytes to write) is kept ready in static storage;
-// there is one guarded terminal per process.
+// SIGQUIT end the program with 128 + the signal number), a crash (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT...) and every other signal whose default
+// action ends the process (SIGUSR1, SIGALRM, SIGXCPU, the real-time
+// signals...), which then ends it as that signal would. SIGPIPE is ignored
+// while the terminal is held: a write to a closed pipe fails with EPIPE.
+// Signal handlers can only use async-signal-safe calls, so everything they
+// need (the saved termios, the bytes to write) is kept ready in static
+// storage; there is one guarded terminal per process.
 #pragma once
 
 #include <string>

@@ -420,6 +420,18 @@ TEST(InputDecoderTest, LoneEscapeWaitsForTheDeadline) {
   EXPECT_EQ(d.PendingDeadline(), -1);
 }
 
+// Over a slow link the rest of an arrow key comes 30 ms after its Escape:
+// with a longer delay it is still the arrow.
+TEST(InputDecoderTest, ALongerEscapeDelayKeepsASplitSequenceWhole) {
+  InputDecoder d;
+  d.SetEscapeTimeout(100);
+  std::vector<KeyEvent> out;
+  d.Feed(reinterpret_cast<const uint8_t*>("\x1b"), 1, 1000, out);
+  EXPECT_EQ(d.PendingDeadline(), 1100);
+  d.Feed(reinterpret_cast<const uint8_t*>("[B"), 2, 1030, out);
+  EXPECT_EQ(Describe(out), Describe(Evs{Ev(Key::Down)}));
+}
+
 // What is left at the deadline is taken as typed.
 TEST(InputDecoderTest, ExpireDecodesPrefixesAsTyped) {
   const std::vector<Row> rows = {

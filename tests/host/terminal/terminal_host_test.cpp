@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <thread>
@@ -179,6 +180,33 @@ TEST_F(PtyTest, ScreenIsTakenAtTheFirstPresentAndLeftWithTheCursorAtStop) {
   EXPECT_EQ(left.substr(left.size() - 7), "\x1b[24;1H");
 }
 
+// The clear at the end leaves the terminal's own colours (no SGR after the
+// reset), not attribute 07 painted as grey on black; a cell written after
+// it is drawn in its own colours again.
+TEST_F(PtyTest, EndClearLeavesTheTerminalsDefaultColours) {
+  TerminalHost host(options);
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  VideoState video;
+  for (auto& row : video.cells) row.fill(Cell{'#', 0x1E});
+  host.Present(video);
+  Output();
+
+  for (auto& row : video.cells) row.fill(Cell{' ', 0x07});
+  video.cursorCol = video.cursorRow = 1;
+  host.PresentEndClear(video);
+  const std::string cleared = Output();
+  EXPECT_EQ(cleared.find("\x1b[0m\x1b[H\x1b[2J"), 0u);
+  EXPECT_EQ(cleared.find('m', 4), std::string::npos) << cleared;
+  EXPECT_EQ(cleared.find('#'), std::string::npos);
+  host.Present(video);
+  EXPECT_EQ(Output(), "");
+
+  video.At(5, 3) = Cell{'x', 0x07};
+  host.Present(video);
+  EXPECT_NE(Output().find("\x1b[0;37;40mx"), std::string::npos);
+}
+
 TEST_F(PtyTest, SmallTerminalShowsANoticeAndTheScreenWhenItGrows) {
   Resize(70, 20);
   TerminalHost host(options);
@@ -244,15 +272,28 @@ TEST_F(PtyTest, ATerminalThatCannotBeDrivenGetsOnlyThePlainMessage) {
   EXPECT_EQ(Output(), "Change display mode to CO80, BW80 or Mono\r\n");
 }
 
+enum class Ending {
+  Exits,    // sent from outside; exits with 128 + signal
+  Dies,     // sent from outside; dies of the signal
+  Crashes,  // raised inside, as a crash would; dies of the signal
+  Ignored,  // sent from outside and ignored; SIGTERM then ends it
+};
+
 struct EndCase {
   int signal;
-  bool exits;    // exits with 128 + signal; else dies of the signal
+  Ending ending;
 };
 
 TEST_F(PtyTest, SignalsRestoreTheTerminalBeforeTheProcessEnds) {
-  for (const EndCase c : {EndCase{SIGTERM, true}, EndCase{SIGHUP, true},
-                          EndCase{SIGINT, true}, EndCase{SIGSEGV, false},
-                          EndCase{SIGABRT, false}}) {
+  const EndCase cases[] = {
+      {SIGTERM, Ending::Exits},    {SIGHUP, Ending::Exits},
+      {SIGINT, Ending::Exits},     {SIGUSR1, Ending::Dies},
+      {SIGUSR2, Ending::Dies},     {SIGALRM, Ending::Dies},
+      {SIGXCPU, Ending::Dies},     {SIGPROF, Ending::Dies},
+      {SIGRTMIN + 1, Ending::Dies}, {SIGSEGV, Ending::Crashes},
+      {SIGABRT, Ending::Crashes},  {SIGPIPE, Ending::Ignored},
+  };
+  for (const EndCase c : cases) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t pid = fork();
@@ -267,7 +308,7 @@ TEST_F(PtyTest, SignalsRestoreTheTerminalBeforeTheProcessEnds) {
       video.cursorRow = 24;
       host.Present(video);
       if (write(ready[1], "r", 1) != 1) _exit(91);
-      if (!c.exits) raise(c.signal);  // as if the program crashed here
+      if (c.ending == Ending::Crashes) raise(c.signal);
       Recorder sink;
       for (;;) host.Wait(-1, sink);
     }
@@ -275,12 +316,25 @@ TEST_F(PtyTest, SignalsRestoreTheTerminalBeforeTheProcessEnds) {
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    if (c.exits) kill(pid, c.signal);
+    if (c.ending != Ending::Crashes) kill(pid, c.signal);
+    if (c.ending == Ending::Ignored) {
+      // Still running, in raw mode, after the signal came.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      int status = 0;
+      EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << c.signal;
+      termios now{};
+      ASSERT_EQ(tcgetattr(slave, &now), 0);
+      EXPECT_EQ(now.c_lflag & ECHO, 0u) << c.signal;
+      kill(pid, SIGTERM);
+    }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (c.exits) {
+    if (c.ending == Ending::Exits) {
       ASSERT_TRUE(WIFEXITED(status)) << c.signal;
       EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+    } else if (c.ending == Ending::Ignored) {
+      ASSERT_TRUE(WIFEXITED(status)) << c.signal;
+      EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     } else {
       ASSERT_TRUE(WIFSIGNALED(status)) << c.signal;
       EXPECT_EQ(WTERMSIG(status), c.signal);
