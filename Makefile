@@ -10,8 +10,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES := g++ cmake make pkg-config libasound2-dev libgtest-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev python3
+DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian pkgconf
+DEB_BUILD ?= build-deb
 
-.PHONY: build run test install fuzz bench deps clean
+.PHONY: build run test install fuzz bench deb deps clean
 
 deps:
 	@sh tools/ensure-packages.sh $(BUILD_PACKAGES)
@@ -42,5 +44,23 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKEYQUILL_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 
+# The Debian package, built by the Debian tools in a copy of the tracked
+# files (so this tree gets no debian/ build litter), checked by lintian and
+# left here as keyquill_<version>_<arch>.deb.
+deb:
+	@sh tools/ensure-packages.sh $(BUILD_PACKAGES) $(DEB_PACKAGES)
+	rm -rf $(DEB_BUILD)
+	mkdir -p $(DEB_BUILD)/keyquill
+	if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then \
+	  git ls-files -z | xargs -0 cp --parents -t $(DEB_BUILD)/keyquill; \
+	else \
+	  tar -c --exclude='./build*' --exclude=./.git --exclude='./keyquill_*.deb' . \
+	    | tar -x -C $(DEB_BUILD)/keyquill; \
+	fi
+	cd $(DEB_BUILD)/keyquill && dpkg-buildpackage -us -uc -b
+	lintian --info $(DEB_BUILD)/keyquill_*.changes
+	rm -f keyquill_*.deb
+	cp $(DEB_BUILD)/keyquill_*.deb .
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) build-fuzz build-bench
