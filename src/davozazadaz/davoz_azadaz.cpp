@@ -1,0 +1,123 @@
+// Davoz Azadaz: the lesson's word list stands in ten lanes; each word typed
+// quickly slides right and off the board, a slow one stays to be typed
+// again, and the time gauge shrinks while the student is slow.
+#include "davozazadaz/davoz_azadaz.h"
+
+#include <algorithm>
+#include <string>
+
+#include "davozazadaz/board.h"
+#include "davozazadaz/game.h"
+#include "davozazadaz/game_screens.h"
+#include "drills/drill_chooser.h"
+#include "drills/lessons.h"
+#include "kit/crt.h"
+#include "screen/keyboard_utils.h"
+#include "screen/sound_cues.h"
+#include "screen/windows_boxes.h"
+#include "state/student.h"
+#include "typing/scoring.h"
+#include "typing/typed_line.h"
+
+namespace kq {
+namespace {
+
+constexpr uint8_t kEnter = 13, kEscape = 27;
+constexpr uint8_t kGameTicks = 30;
+constexpr uint8_t kGameReadingWidth = 10;
+constexpr int kTickCapFactor = 4;  // an attempt counts at most four ticks
+const CharSet kEnterOnly = Chars({kEnter});
+
+void OpenTypingBox() { OpenFramedWindow(33, 21, 47, 24, ""); }
+
+}  // namespace
+
+void PlayAttempt(GameState& game) {
+  if (game.batchStart < game.wordIndex && game.wordIndex % kLanes == 1) {
+    ShowWordBatch(game.wordIndex);
+    PushWord(game, 0);
+    game.batchStart = game.wordIndex;
+  }
+  OpenTypingBox();
+  TypingTally tally;
+  game.endKey = TypeLine(LineBuffer[game.wordIndex - 1], tally);
+  if (game.endKey == kLineTimeUp) {
+    // The unfinished word's characters count; the engine keeps no time.
+    game.totalChars = static_cast<uint16_t>(game.totalChars + tally.correctChars);
+  } else if (game.endKey != kLineEscaped) {
+    const int32_t cap = static_cast<int32_t>(TickSeconds) * kTickCapFactor * 1000;
+    const int32_t t = std::min(tally.elapsedMs, cap);
+    PushWord(game, StepsFor(t, TickSeconds));
+    game.totalChars = static_cast<uint16_t>(game.totalChars + tally.correctChars);
+    game.totalMs += t;
+    if (game.currentWord.empty()) {
+      ++game.wordIndex;
+      if (game.wordIndex <= kGameWords) {
+        game.currentWord = GameWord(game.wordIndex);
+        PushWord(game, 0);
+      }
+    }
+  }
+  CloseTopWindow();
+}
+
+void StartGame(GameState& game) {
+  TimedTicksLeft = kGameTicks;
+  DrawDavozAzadazBoard();
+  game = GameState{};
+  ReadingWidth = kGameReadingWidth;
+  LineSkipAllowed = false;
+  TypingMode = TypingModeKind::Timed;
+  game.currentWord = GameWord(1);
+  PushWord(game, 0);
+}
+
+void PlayGame() {
+  GameState game;
+  StartGame(game);
+  while (game.endKey != kLineTimeUp && game.endKey != kLineEscaped &&
+         game.wordIndex <= kGameWords)
+    PlayAttempt(game);
+
+  const bool allGone = game.endKey == kLineCompleted;
+  const bool timeUp = game.endKey == kLineTimeUp;
+  if (allGone || timeUp) {
+    const uint16_t score = WordsPerMinute(game.totalChars, game.totalMs);
+    if (timeUp) TimeUpSignal();
+    MessageBox("Your Davoz Azadaz score is " + std::to_string(score) + " WPM.",
+               "Press Enter to continue.", kEnterOnly);
+  }
+  LastKey = 0;
+  if (timeUp)
+    ShowTimeUp();
+  else if (allGone)
+    ShowCongratulations();
+  kit::ClrScr();
+}
+
+void PlayDavozAzadaz() {
+  ShowHighFive();
+  if (LastKey == kEscape) return;
+  BuildLessonList();
+  ChooserPosition position;
+  for (;;) {
+    ShowBanner(
+        "Use arrow keys to choose and Enter to begin a Davoz Azadaz drill,",
+        "or Escape to exit.");
+    const uint8_t result = ChooseLesson(position);
+    kit::ClrScr();
+    if (result == kChooserEmpty) {
+      Click();
+      return;
+    }
+    if (result != kLessonChosen) return;
+    FillLineBuffer(FindLesson(NameBeforeDot(ChosenFileName)).wordList);
+    TickSeconds = static_cast<uint8_t>(
+        60 / std::max<int>(StudentSettings.GoalWpm, 1) + 1);
+    do {
+      PlayGame();
+    } while (LastKey == kEnter);
+  }
+}
+
+}  // namespace kq
