@@ -2,6 +2,7 @@
 #include "drills/drills_reset.h"
 #include "kit/crt.h"
 #include "kit/line_editor.h"
+#include "opentyping/text_buffer.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
@@ -26,8 +27,8 @@ constexpr uint8_t kCapsLockFlag = 0x40;
 // The work areas, obtained once after the demonstration notice. The
 // LessonList and the LineBuffer are the drills' own fixed tables, put in
 // their start-up state with the rest of the run-wide state; the Open Typing
-// TextBuffer is set up here once that activity is in the build.
-void ObtainWorkAreas() {}
+// TextBuffer is set up empty here and kept for the rest of the run.
+void ObtainWorkAreas() { ObtainTextBuffer(); }
 
 // Every subsystem's run-wide variables back to their start-up values, so
 // a run never sees what an earlier run in the same process left behind.
@@ -35,6 +36,7 @@ void ResetRunWideState() {
   ResetKeyboardUtils();
   ResetMainMenu();
   ResetDrills();
+  ResetTextBuffer();
   ResetTypingEngine();
   ResetKeyStats();
   kit::ResetEditorOptions();

@@ -1,5 +1,6 @@
 #include "support/test_machine.h"
 
+#include "opentyping/text_buffer.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/speech_line.h"
@@ -14,6 +15,7 @@ TestMachine::TestMachine() {
 
 void ResetRunState() {
   ResetKeyboardUtils();
+  ResetTextBuffer();
   SpeechLineOff = false;
   SoundCuesOn = true;
   SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
