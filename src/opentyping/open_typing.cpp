@@ -96,7 +96,7 @@ void DrawStatusLine(bool final) {
 void NewLine() {
   const uint16_t trimmed = TrimTrailingSpaces();
   if (!AppendText(kLineBreak)) {
-    AppendText(std::string(trimmed, ' '));
+    if (trimmed > 0) AppendText(std::string(trimmed, ' '));
     return;
   }
   EndScreenLine();
