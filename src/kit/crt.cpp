@@ -42,11 +42,15 @@ Machine& M() {
 }
 
 // The key sink used while waiting: collects events into the BIOS keyboard.
+// The program sees input one keystroke at a time, as a PC sees keys arrive
+// between two looks at the keyboard: once a key word is waiting, later
+// events wait too, so the flag bytes stay as they were when that key was
+// pressed (the modifiers held, the locks on) until it has been read.
 class MachineSink : public KeySink {
  public:
   void OnKeyEvent(const KeyEvent& event) override {
     Machine& m = M();
-    if (m.heldEvents.empty() && !m.keyboard.Full()) {
+    if (m.heldEvents.empty() && !m.keyboard.HasKey()) {
       m.keyboard.OnKeyEvent(event);
     } else if (m.heldEvents.size() < kMaxHeldKeyEvents) {
       m.heldEvents.push_back(event);
@@ -57,20 +61,22 @@ class MachineSink : public KeySink {
   }
 };
 
-// Moves held events into the keyboard buffer while it has room.
-void FeedHeldEvents() {
+// Applies held events in order until one gives a key word. Done when the
+// program next looks at the keyboard, not when a word is read, so that a
+// change made after that key (a lock key, say) is seen after it. True when
+// any event was applied.
+bool FeedHeldEvents() {
   Machine& m = M();
-  while (!m.heldEvents.empty() && !m.keyboard.Full()) {
+  bool fed = false;
+  while (!m.heldEvents.empty() && !m.keyboard.HasKey()) {
     m.keyboard.OnKeyEvent(m.heldEvents.front());
     m.heldEvents.pop_front();
+    fed = true;
   }
+  return fed;
 }
 
-uint16_t PopKeyWord() {
-  uint16_t word = M().keyboard.Pop();
-  FeedHeldEvents();
-  return word;
-}
+uint16_t PopKeyWord() { return M().keyboard.Pop(); }
 MachineSink sink;
 
 // Reports the ordinary output written so far to the host, as something a
@@ -279,6 +285,7 @@ uint8_t ReadAttrAt(int col, int row) {
 BiosKeyboard& Keyboard() { return M().keyboard; }
 
 bool KeyWordWaiting() {
+  if (!M().keyboard.HasKey()) FeedHeldEvents();
   if (!M().keyboard.HasKey()) CollectInput();
   return M().keyboard.HasKey();
 }
@@ -329,11 +336,20 @@ void FlushEndClear() { M().host->PresentEndClear(M().video); }
 bool WaitForKeyUntil(int64_t deadlineMs) {
   Machine& m = M();
   Flush();
-  while (!m.keyboard.HasKey()) {
+  for (;;) {
+    FeedHeldEvents();
+    if (m.keyboard.HasKey()) break;
     if (deadlineMs >= 0 && m.host->NowMs() >= deadlineMs) break;
     m.host->Wait(deadlineMs, sink);
   }
   return m.keyboard.HasKey();
+}
+
+void WaitForInput() {
+  Machine& m = M();
+  Flush();
+  if (m.keyboard.HasKey() || FeedHeldEvents()) return;
+  m.host->Wait(-1, sink);
 }
 
 void Delay(int ms) {

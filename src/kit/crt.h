@@ -103,6 +103,10 @@ int32_t TimeOfDayMs();
 // Show the screen and block until `deadlineMs` or until a key word is
 // waiting (true). Nothing spins: the host's wait does the blocking.
 bool WaitForKeyUntil(int64_t deadlineMs);
+// Show the screen and block until something new comes from the keyboard:
+// a key word, or a change of the modifiers or locks held (which puts no
+// word in the buffer). Returns at once when a key word is waiting.
+void WaitForInput();
 // Wait `ms` whatever keys arrive (they stay in the buffer).
 void Delay(int ms);
 // Bring the host's display up to date with video memory.

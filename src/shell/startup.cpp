@@ -1,5 +1,6 @@
 // The program entry: run-wide defaults and the fixed order of start-up.
 #include "drills/drills_reset.h"
+#include "keyboard/learn_keyboard.h"
 #include "kit/crt.h"
 #include "kit/line_editor.h"
 #include "opentyping/text_buffer.h"
@@ -37,6 +38,7 @@ void ResetRunWideState() {
   ResetMainMenu();
   ResetDrills();
   ResetTextBuffer();
+  ResetLearnTheKeyboard();
   ResetTypingEngine();
   ResetKeyStats();
   kit::ResetEditorOptions();

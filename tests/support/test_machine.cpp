@@ -1,5 +1,6 @@
 #include "support/test_machine.h"
 
+#include "keyboard/learn_keyboard.h"
 #include "opentyping/text_buffer.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
@@ -16,6 +17,7 @@ TestMachine::TestMachine() {
 void ResetRunState() {
   ResetKeyboardUtils();
   ResetTextBuffer();
+  ResetLearnTheKeyboard();
   SpeechLineOff = false;
   SoundCuesOn = true;
   SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
