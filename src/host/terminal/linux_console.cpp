@@ -30,6 +30,13 @@ uint8_t ConsoleShiftToMods(uint8_t s) {
   return mods;
 }
 
+void AddConsoleKeyState(KeyEvent& event, const ConsoleKeyState& state) {
+  if (event.key == Key::None || event.action == KeyAction::Release) return;
+  event.mods |= state.mods;
+  event.locksKnown = kCapsLock | kNumLock | kScrollLock;
+  event.locksOn = state.locks;
+}
+
 std::optional<ConsoleKeyState> ReadConsoleKeyState(int fd) {
   char shift = TIOCL_GETSHIFTSTATE;
   if (ioctl(fd, TIOCLINUX, &shift) != 0) return std::nullopt;

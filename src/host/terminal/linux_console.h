@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "kit/key_event.h"
+
 namespace kq {
 
 struct ConsoleKeyState {
@@ -19,6 +21,12 @@ bool IsLinuxConsole(int fd);
 // The held modifiers and the lock flags of the console on `fd`; nothing
 // when the console does not answer.
 std::optional<ConsoleKeyState> ReadConsoleKeyState(int fd);
+
+// A key read from the console's bytes, with what the console says is held
+// and on as it arrives: the bytes of Ctrl-Home, Shift-a with Caps Lock off
+// and so on say less than the shift state does. Releases and lock reports
+// are left as they are.
+void AddConsoleKeyState(KeyEvent& event, const ConsoleKeyState& state);
 
 // The console's shift-state byte (bits KG_SHIFT ...) as ModBits. Where the
 // console does not say which side is held, Shift counts as the left one and

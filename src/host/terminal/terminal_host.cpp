@@ -334,6 +334,15 @@ bool TerminalHost::PollConsole(KeySink& sink) {
   return true;
 }
 
+void TerminalHost::AddConsoleState(std::vector<KeyEvent>& events) {
+  const std::optional<ConsoleKeyState> state =
+      ReadConsoleKeyState(options_.inFd);
+  if (!state) return;
+  // Taken now, so PollConsole reports only what changes after these keys.
+  consoleState_ = state;
+  for (KeyEvent& e : events) AddConsoleKeyState(e, *state);
+}
+
 void TerminalHost::OnSignals() {
   const tty::Pending p = tty::TakePending();
   if (p.continued) {
@@ -356,6 +365,7 @@ void TerminalHost::Wait(int64_t deadlineMs, KeySink& sink) {
   bool delivered = false;
   std::vector<KeyEvent> events;
   auto deliver = [&](std::vector<KeyEvent>& from) {
+    if (console_ && !from.empty()) AddConsoleState(from);
     for (const KeyEvent& e : from) sink.OnKeyEvent(e);
     delivered |= !from.empty();
     from.clear();

@@ -100,6 +100,8 @@ class TerminalHost : public Host {
   void InputClosed(KeySink& sink);
   void ApplyKittyReply();
   bool PollConsole(KeySink& sink);
+  // Console only: the keys just decoded get the shift and lock state.
+  void AddConsoleState(std::vector<KeyEvent>& events);
   std::string ExitSequence(bool popKeyboard) const;
   void UpdateExitSequence();
   void DrainReplies();

@@ -31,5 +31,33 @@ TEST(LinuxConsole, ShiftStateBitsBecomeModifiers) {
         << c.shiftState;
 }
 
+// The console's bytes for Home, or for "A", do not say that Ctrl or Shift
+// is held, nor which locks are on; the console's own state does.
+TEST(LinuxConsole, KeysTakeTheConsolesShiftAndLockState) {
+  const ConsoleKeyState state{kRightCtrl, kCapsLock | kNumLock};
+  KeyEvent home;
+  home.key = Key::Home;
+  AddConsoleKeyState(home, state);
+  EXPECT_EQ(home.mods, kRightCtrl);
+  EXPECT_EQ(home.locksKnown, kCapsLock | kNumLock | kScrollLock);
+  EXPECT_EQ(home.locksOn, kCapsLock | kNumLock);
+
+  KeyEvent altA;  // Alt from an Escape prefix stays
+  altA.key = Key::A;
+  altA.mods = kRightAlt;
+  AddConsoleKeyState(altA, ConsoleKeyState{kLeftShift, 0});
+  EXPECT_EQ(altA.mods, kRightAlt | kLeftShift);
+
+  KeyEvent release;
+  release.key = Key::A;
+  release.action = KeyAction::Release;
+  AddConsoleKeyState(release, state);
+  EXPECT_EQ(release.mods, 0);
+  EXPECT_EQ(release.locksKnown, 0);
+  KeyEvent report = LockReport(kCapsLock, 0);
+  AddConsoleKeyState(report, state);
+  EXPECT_EQ(report.locksOn, 0);
+}
+
 }  // namespace
 }  // namespace kq
