@@ -25,9 +25,9 @@ struct Machine {
   std::string heardText;
   int heardCol = 1, heardRow = 1;
   BiosKeyboard keyboard;
-  // Key events that arrived while the keyboard buffer was full. A terminal
-  // can deliver many keys at once (a paste, typing ahead during a long
-  // tone); they wait here and enter the buffer as it empties, in order.
+  // Key events that arrived while a key word was waiting. A terminal can
+  // deliver many keys at once (a paste, typing ahead during a long tone);
+  // they wait here and enter the buffer one keystroke at a time, in order.
   // A long paste fits many times over (an event is a few bytes).
   std::deque<KeyEvent> heldEvents;
   int pendingScanCode = -1;  // second byte of an extended key, for ReadKey

@@ -83,8 +83,8 @@ uint8_t ReadAttrAt(int col, int row);  // 0 outside the screen
 
 // ---- Keyboard --------------------------------------------------------------
 BiosKeyboard& Keyboard();
-// Key events that arrive while the keyboard buffer is full are held, in
-// order, up to this many; a key beyond that is refused with the bell.
+// Key events that arrive while a key word is waiting are held, in order,
+// up to this many; a key beyond that is refused with the bell.
 constexpr size_t kMaxHeldKeyEvents = 65536;
 // Collect pending input without blocking; true when a key word is waiting.
 bool KeyWordWaiting();

@@ -41,7 +41,8 @@ TEST(KitKeyboard, BurstLongerThanTheBufferLosesNoKeyAndKeepsOrder) {
 }
 
 TEST(KitKeyboard, BurstBeyondTheHeldKeysRingsTheBellForEachKeyRefused) {
-  const size_t kept = kit::kMaxHeldKeyEvents + BiosKeyboard::kBufferSize;
+  // One key word waits in the buffer, the rest are held behind it.
+  const size_t kept = kit::kMaxHeldKeyEvents + 1;
   BurstHost host(std::string(kept + 3, 'a') + "b");
   kit::Attach(host);
   ASSERT_TRUE(kit::KeyWordWaiting());
