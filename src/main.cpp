@@ -1,19 +1,27 @@
 // keyquill: the student program of the Keyquill keyboarding tutor.
 //
 // Command-line handling that belongs to the Linux program rather than to
-// the tutor itself (--help, --version, --speech-pause, --escape-delay) is
-// done here; the tutor's own options ("/NT", "/COLOR", ...) are passed on
-// untouched.
+// the tutor itself (--help, --version, --speech-pause, --speech,
+// --escape-delay) is done here; the tutor's own options ("/NT", "/COLOR",
+// ...) are passed on untouched.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "host/audio/speaker_tones.h"
+#include "host/speech/fenrir_output.h"
+#include "host/speech/fenrir_socket.h"
+#include "host/speech/speech_host.h"
+#include "host/terminal/linux_console.h"
 #include "host/terminal/terminal_host.h"
 #include "screen/speech_line.h"
 #include "shell/program.h"
@@ -46,6 +54,16 @@ bool ParseMs(std::string_view text, int max, int& ms) {
   return true;
 }
 
+// The speech output the mode asks for; null for the speech line on the
+// screen (also when the asked-for output cannot be had).
+std::unique_ptr<kq::FenrirOutput> OpenFenrir() {
+  kq::FenrirSocketSearch search;
+  search.socketDir = kq::FenrirSocketDir();
+  search.startPid = getppid();
+  search.virtualConsole = kq::IsLinuxConsole(STDIN_FILENO);
+  return kq::FenrirOutput::Open(kq::FenrirSocketCandidates(search));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +71,7 @@ int main(int argc, char** argv) {
   bool sound = true;
   int speechPause = kq::kDefaultSpeechWordPauseMs;
   int escapeDelay = kq::InputDecoder::kEscapeTimeoutMs;
+  kq::SpeechMode speechMode = kq::SpeechMode::Auto;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (IsHelpOption(arg)) {
@@ -81,6 +100,16 @@ int main(int argc, char** argv) {
       }
       continue;
     }
+    if (arg.starts_with("--speech=")) {
+      std::optional<kq::SpeechMode> mode = kq::ParseSpeechMode(arg.substr(9));
+      if (!mode) {
+        std::fprintf(stderr,
+                     "keyquill: --speech takes auto, screen, fenrir or speechd\n");
+        return kBadOptionExitCode;
+      }
+      speechMode = *mode;
+      continue;
+    }
     params.emplace_back(arg);
   }
   if (!kq::TerminalHost::StdioIsTerminal()) {
@@ -99,8 +128,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "keyquill: %s\n", error.c_str());
     return kNotATerminalExitCode;
   }
-  kq::SpeechWordPauseMs = speechPause;
-  int code = kq::RunKeyquill(host, params);
+  std::unique_ptr<kq::FenrirOutput> fenrir;
+  if (speechMode == kq::SpeechMode::Auto || speechMode == kq::SpeechMode::Fenrir)
+    fenrir = OpenFenrir();
+  kq::SpeechOutput* output = fenrir.get();
+  // Spoken elsewhere, the words need no time on the screen.
+  kq::SpeechWordPauseMs = output ? 0 : speechPause;
+  kq::SpeechHost speechHost(host, output);
+  int code = kq::RunKeyquill(speechHost, params);
+  speechHost.FlushSpeech();
   host.Stop();
+  if (fenrir) fenrir->Close();
   return code;
 }

@@ -216,6 +216,7 @@ CursorShape GetCursorShape() { return M().video.cursorShape; }
 void Write(std::string_view text) {
   Machine& m = M();
   if (text.empty()) return;
+  if (!SpeechLineOff) m.host->BeforeHeard(m.video);
   m.heardText.clear();
   for (char c : text) PutOrdinary(static_cast<uint8_t>(c));
   ReportHeard();
@@ -242,7 +243,12 @@ void ClrEol() {
     m.video.At(col, m.video.cursorRow) = Cell{' ', m.textAttr};
 }
 
-void SetSpeechLineOpen(bool open) { M().speechLineOpen = open; }
+void SetSpeechLineOpen(bool open) {
+  Machine& m = M();
+  if (m.speechLineOpen == open) return;
+  m.speechLineOpen = open;
+  if (m.host) m.host->SpeechWindow(m.video, open);
+}
 bool SpeechLineOpen() { return M().speechLineOpen; }
 
 void FastWrite(std::string_view text, int col, int row, uint8_t attr) {

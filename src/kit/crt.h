@@ -69,7 +69,8 @@ void WriteLn(std::string_view text = {});
 void ClrScr();  // the text area, in TextAttr; cursor to its top-left
 void ClrEol();  // from the cursor to the area's right edge
 
-// Marks the writes that follow as belonging to the speech line.
+// Marks the writes that follow as belonging to the speech line; the host
+// is told when this changes (a Say begins or ends).
 void SetSpeechLineOpen(bool open);
 bool SpeechLineOpen();
 

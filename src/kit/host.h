@@ -43,6 +43,21 @@ class Host {
   virtual void Heard(const VideoState& video, int col, int row,
                      std::string_view text, bool speechLine) = 0;
 
+  // An ordinary-output write in speech mode is about to be made; `video` is
+  // the screen just before it. A host that follows the heard stream gets
+  // what changed so far onto its display first, so that those changes
+  // never arrive together with the write. The cursor may stay where the
+  // display has it.
+  virtual void BeforeHeard(const VideoState& video) { (void)video; }
+
+  // The speech window opened (a Say begins; `video` is the screen as it
+  // stands, no word written yet) or closed (the Say ended, finished or cut
+  // short by a waiting key). The heard writes in between are its words.
+  virtual void SpeechWindow(const VideoState& video, bool open) {
+    (void)video;
+    (void)open;
+  }
+
   // Block until input arrives (decoded events go to `sink`) or until
   // `deadlineMs` (in NowMs time) has passed. A deadline of -1 means no
   // deadline; a deadline at or before now only collects what is pending.

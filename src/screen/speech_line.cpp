@@ -130,6 +130,10 @@ void Say(std::string_view text, bool spelled, bool names,
          const CharSet& exceptions) {
   if (SpeechLineOff || text.empty()) return;
   OpenSpeechLine();
+  // What was drawn just before, and the opened line, get the same pause as
+  // a word, so that a screen reader that compares screens does not take
+  // them together with the first word.
+  if (SpeechWordPauseMs > 0) kit::WaitForKeyUntil(kit::NowMs() + SpeechWordPauseMs);
   while (!text.empty()) {
     while (!text.empty() && text.front() == ' ') {
       if (Speakable(' ', names, exceptions)) SpeakWord(PunctuationName(' '));

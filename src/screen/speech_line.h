@@ -9,9 +9,10 @@
 
 namespace kq {
 
-// Each word stays on the terminal this long before the next write, so that
-// screen readers that compare screens catch every word; a waiting key cuts
-// it short. 0 turns the pause off.
+// Each word stays on the terminal this long before the next write (and the
+// opened line before the first word), so that screen readers that compare
+// screens catch every word on its own; a waiting key cuts it short. 0 turns
+// the pause off (as when the words are spoken elsewhere).
 extern int SpeechWordPauseMs;
 constexpr int kDefaultSpeechWordPauseMs = 10;
 

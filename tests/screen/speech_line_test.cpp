@@ -130,7 +130,7 @@ TEST(Say, KeyPressedDuringItStopsAfterTheCurrentWord) {
   const VideoState before = kit::Video();
   std::string text;
   for (int i = 0; i < 30; ++i) text += "word ";
-  machine.host.Press("x", 35);  // during the fourth word's pause
+  machine.host.Press("x", 45);  // during the fourth word's pause
   Say(text, false, false, CharSet{});
   const auto words = SpokenWords(machine.host);
   EXPECT_EQ(words.size(), 4u);
@@ -158,9 +158,10 @@ TEST(Say, EachWordStaysForThePause) {
   Say("a b c", false, false, CharSet{});
   const auto& heard = machine.host.heard;
   ASSERT_EQ(heard.size(), 3u);
+  EXPECT_EQ(heard[0].timeMs, 25);  // the opened line, before the first word
   EXPECT_EQ(heard[1].timeMs - heard[0].timeMs, 25);
   EXPECT_EQ(heard[2].timeMs - heard[1].timeMs, 25);
-  EXPECT_EQ(machine.host.NowMs(), 75);  // also before row 1 comes back
+  EXPECT_EQ(machine.host.NowMs(), 100);  // also before row 1 comes back
 }
 
 TEST(Say, NoPauseWhenTurnedOff) {

@@ -24,7 +24,7 @@ void ResetRunState() {
   kq::ResetRunState();
 }
 
-int RunScenario(HeadlessHost& host, const std::vector<std::string>& params) {
+int RunScenario(Host& host, const std::vector<std::string>& params) {
   try {
     return RunKeyquill(host, params);
   } catch (const ScriptExhausted&) {

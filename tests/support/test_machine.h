@@ -24,7 +24,7 @@ void ResetRunState();
 
 // Runs the whole program on the host's script. Returns the exit code, or
 // -1 when the script ran out while the program was still running.
-int RunScenario(HeadlessHost& host, const std::vector<std::string>& params);
+int RunScenario(Host& host, const std::vector<std::string>& params);
 
 // Text of columns [col, col+len) of a row of a screen.
 std::string TextAt(const VideoState& v, int col, int row, int len);

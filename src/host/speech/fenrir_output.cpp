@@ -1,0 +1,140 @@
+#include "host/speech/fenrir_output.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "host/speech/fenrir_socket.h"
+
+namespace kq {
+namespace {
+
+constexpr int kSendTimeoutMs = 1000;
+constexpr int kDrainMs = 1000;
+constexpr int kGuardianWaitMs = 1500;
+
+class FenrirBackend : public SpeechBackend {
+ public:
+  explicit FenrirBackend(const sockaddr_un& address) : address_(address) {}
+  bool Open() override { return true; }
+  void Speak(const std::vector<std::string>& utterances) override {
+    SendFenrirMessage(address_, FenrirOutput::SayMessage(utterances),
+                      kSendTimeoutMs, true);
+  }
+  void Close() override {}
+
+ private:
+  sockaddr_un address_;
+};
+
+// The guardian, in the forked child: only system calls from here on.
+[[noreturn]] void RunGuardian(int readFd, const sockaddr_un& address) {
+  setsid();  // out of the terminal's process group and its signals
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU,
+                  SIGPIPE, SIGWINCH, SIGCONT})
+    sigaction(sig, &ignore, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Holds nothing of the program's: not the terminal, not the pipe's
+  // other end (or the pipe would never close).
+  const int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+  }
+  if (readFd > 3) close_range(3, static_cast<unsigned>(readFd - 1), 0);
+  close_range(static_cast<unsigned>(readFd + 1), ~0U, 0);
+  char byte;
+  for (;;) {
+    const ssize_t n = read(readFd, &byte, 1);
+    if (n > 0 || (n < 0 && errno == EINTR)) continue;
+    break;  // end of file: the program has ended, one way or another
+  }
+  SendFenrirMessage(address, FenrirOutput::kReset, kSendTimeoutMs, false);
+  _exit(0);
+}
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+std::string FenrirOutput::SayMessage(const std::vector<std::string>& utterances) {
+  std::string message = "command say ";
+  for (size_t i = 0; i < utterances.size(); ++i) {
+    if (i > 0) message += '\n';
+    message += utterances[i];
+  }
+  if (message.size() > kMaxMessageBytes) {
+    size_t cut = kMaxMessageBytes;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+    message.resize(cut);
+  }
+  return message;
+}
+
+std::unique_ptr<FenrirOutput> FenrirOutput::Open(
+    const std::vector<std::string>& sockets) {
+  for (const std::string& path : sockets) {
+    sockaddr_un address{};
+    if (!FenrirAddress(path, address)) continue;
+    if (!SendFenrirMessage(address, kReadingOff, kSendTimeoutMs, true)) continue;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      SendFenrirMessage(address, kReset, kSendTimeoutMs, false);
+      return nullptr;
+    }
+    const pid_t guardian = fork();
+    if (guardian == 0) RunGuardian(fds[0], address);
+    close(fds[0]);
+    if (guardian < 0) {
+      close(fds[1]);
+      SendFenrirMessage(address, kReset, kSendTimeoutMs, false);
+      return nullptr;
+    }
+    std::unique_ptr<FenrirOutput> out(new FenrirOutput(path, fds[1], guardian));
+    out->queue_ = std::make_unique<SpeechQueue>(std::make_unique<FenrirBackend>(address));
+    return out;
+  }
+  return nullptr;
+}
+
+FenrirOutput::FenrirOutput(std::string path, int guardianPipe, pid_t guardian)
+    : path_(std::move(path)), guardianPipe_(guardianPipe), guardian_(guardian) {}
+
+FenrirOutput::~FenrirOutput() { Close(); }
+
+void FenrirOutput::Speak(const std::vector<std::string>& utterances) {
+  if (!closed_ && !utterances.empty()) queue_->Push(utterances);
+}
+
+void FenrirOutput::Close() {
+  if (closed_) return;
+  closed_ = true;
+  queue_->Finish(kDrainMs);
+  close(guardianPipe_);
+  // The guardian sends the reset now; wait for it, so that what the shell
+  // prints next is read again.
+  const int64_t until = NowMs() + kGuardianWaitMs;
+  for (;;) {
+    const pid_t r = waitpid(guardian_, nullptr, WNOHANG);
+    if (r == guardian_ || (r < 0 && errno != EINTR)) break;
+    if (NowMs() >= until) break;
+    timespec pause{0, 2 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+}  // namespace kq

@@ -1,0 +1,61 @@
+// Speech through the student's own Fenrir screen reader, over its remote
+// control socket: while the program runs, Fenrir's reading of screen
+// changes is off and the program sends it the heard stream as utterances,
+// which Fenrir speaks with the student's voice, rate and punctuation
+// settings. Each message interrupts what Fenrir was saying, so the
+// utterances made between two waits go in one message, a line break
+// (which Fenrir reads as a pause) between them.
+//
+// Fenrir's settings come back on every way out: a small guardian process,
+// started when the output opens, waits on a pipe from the program and
+// sends "setting reset" when the pipe closes, which happens however the
+// program ends, SIGKILL and crashes included.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "host/speech/speech_output.h"
+#include "host/speech/speech_queue.h"
+
+namespace kq {
+
+class FenrirOutput : public SpeechOutput {
+ public:
+  static constexpr const char* kReadingOff =
+      "setting set speech#autoReadIncoming=False";
+  static constexpr const char* kReset = "setting reset";
+  // Fenrir reads at most 8129 bytes of a message.
+  static constexpr size_t kMaxMessageBytes = 8000;
+
+  // Turns Fenrir's reading off through the first of `sockets` that takes
+  // the message (from a listener running as root or as this user), then
+  // starts the guardian and the speech thread. Null when none does.
+  static std::unique_ptr<FenrirOutput> Open(const std::vector<std::string>& sockets);
+
+  ~FenrirOutput() override;
+  void Speak(const std::vector<std::string>& utterances) override;
+  // Sends what is still queued (waiting briefly), then gives Fenrir its
+  // settings back and waits for the guardian to have done so. Safe to
+  // call twice.
+  void Close();
+
+  const std::string& SocketPath() const { return path_; }
+
+  // "command say " and the utterances, one a line, cut to fit a message.
+  static std::string SayMessage(const std::vector<std::string>& utterances);
+
+ private:
+  FenrirOutput(std::string path, int guardianPipe, pid_t guardian);
+
+  std::string path_;
+  int guardianPipe_;
+  pid_t guardian_;
+  std::unique_ptr<SpeechQueue> queue_;
+  bool closed_ = false;
+};
+
+}  // namespace kq

@@ -1,0 +1,69 @@
+// A host in front of the terminal host that decides where the heard stream
+// goes, so that no part of the program needs to know.
+//
+// With a speech output, each utterance of the heard stream (see
+// utterances.h) goes to it when the program next waits, and the speech
+// window is never drawn: row 1 and the cursor stay on the display as they
+// were when it opened. Without one, the speech line is drawn on the
+// display, as a cleared row in the window's invisible colour that shows
+// only the words written since it opened (video memory keeps what the
+// program wrote there). Either way, changes made before a heard write
+// reach the display before it.
+#pragma once
+
+#include <array>
+
+#include "host/speech/speech_output.h"
+#include "host/speech/utterances.h"
+#include "kit/host.h"
+
+namespace kq {
+
+class SpeechHost : public Host {
+ public:
+  // `output` null: the speech line on the screen.
+  SpeechHost(Host& inner, SpeechOutput* output);
+
+  int64_t NowMs() override { return inner_.NowMs(); }
+  void Present(const VideoState& video) override;
+  void BeforeHeard(const VideoState& video) override;
+  void Heard(const VideoState& video, int col, int row, std::string_view text,
+             bool speechLine) override;
+  void SpeechWindow(const VideoState& video, bool open) override;
+  void Wait(int64_t deadlineMs, KeySink& sink) override;
+  void StartTone(unsigned hz) override { inner_.StartTone(hz); }
+  void StopTone() override { inner_.StopTone(); }
+  void Bell() override { inner_.Bell(); }
+  DisplayKind Display() override { return inner_.Display(); }
+  void PlainOutput(std::string_view text) override { inner_.PlainOutput(text); }
+  bool BreakCheck() override { return inner_.BreakCheck(); }
+  void SetBreakCheck(bool on) override { inner_.SetBreakCheck(on); }
+
+  // Hands what is still pending to the output (at the end of the run).
+  void FlushSpeech();
+
+ private:
+  // `video` as the display should show it.
+  VideoState Shown(const VideoState& video) const;
+  void Show(const VideoState& shown);
+
+  Host& inner_;
+  SpeechOutput* output_;
+  UtteranceBuilder utterances_;
+
+  bool windowOpen_ = false;
+  // With an output: row 1 and the cursor as they were when the window
+  // opened. On the screen: the window's colour, the columns written so far,
+  // and whether a line end has scrolled the row (it then is all the
+  // window's own).
+  std::array<Cell, kScreenCols> savedRow_{};
+  int savedCursorCol_ = 1, savedCursorRow_ = 1;
+  uint8_t windowAttr_ = 0;
+  std::array<bool, kScreenCols> written_{};
+  bool scrolled_ = false;
+
+  VideoState shown_;  // what was last handed to the inner host
+  bool haveShown_ = false;
+};
+
+}  // namespace kq

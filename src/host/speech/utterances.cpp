@@ -1,0 +1,100 @@
+#include "host/speech/utterances.h"
+
+#include <cstdint>
+
+#include "host/terminal/cp437.h"
+
+namespace kq {
+namespace {
+
+void AppendUtf8(char32_t u, std::string& out) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string SpokenText(std::string_view cp437) {
+  std::string out;
+  bool space = false;  // a space is due before the next character
+  bool lineBreak = false;
+  for (char c : cp437) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte == '\r' || byte == '\n') {
+      if (!out.empty()) lineBreak = true;
+      space = false;
+      continue;
+    }
+    if (byte == ' ' || byte == '\t' || byte == 0) {
+      if (!out.empty() && !lineBreak) space = true;
+      continue;
+    }
+    if (byte < 32 || byte == 127) continue;
+    if (lineBreak) {
+      out += '\n';
+    } else if (space) {
+      out += ' ';
+    }
+    lineBreak = space = false;
+    AppendUtf8(Cp437ToUnicode(byte), out);
+  }
+  return out;
+}
+
+void UtteranceBuilder::Ordinary(int col, int row, std::string_view text) {
+  if (text.empty()) return;
+  if (!run_.empty() && (col != runCol_ || row != runRow_)) run_ += '\n';
+  run_ += text;
+  // Where a write that follows on would begin: only known for a write that
+  // stays on its row.
+  runCol_ = -1;
+  if (text.find_first_of("\r\n\b") == std::string_view::npos) {
+    runCol_ = col + static_cast<int>(text.size());
+    runRow_ = row;
+  }
+}
+
+void UtteranceBuilder::EndRun() {
+  std::string spoken = SpokenText(run_);
+  if (!spoken.empty()) done_.push_back(std::move(spoken));
+  run_.clear();
+}
+
+void UtteranceBuilder::SayBegins() {
+  if (inSay_) SayEnds();
+  EndRun();
+  inSay_ = true;
+  say_.clear();
+}
+
+void UtteranceBuilder::SayWords(std::string_view text) {
+  // A line end in the speech window only starts a fresh row: a word break.
+  for (char c : text) say_ += (c == '\r' || c == '\n') ? ' ' : c;
+}
+
+void UtteranceBuilder::SayEnds() {
+  if (!inSay_) return;
+  inSay_ = false;
+  std::string spoken = SpokenText(say_);
+  for (char& c : spoken)
+    if (c == '\n') c = ' ';
+  if (!spoken.empty()) done_.push_back(std::move(spoken));
+  say_.clear();
+}
+
+std::vector<std::string> UtteranceBuilder::Take() {
+  if (!inSay_) EndRun();
+  std::vector<std::string> out;
+  out.swap(done_);
+  return out;
+}
+
+}  // namespace kq

@@ -1,0 +1,278 @@
+// Speech through Fenrir's remote control socket, against a stand-in
+// socket: what is said for whole runs of the program, compared with the
+// heard stream, and Fenrir's settings given back on every way out.
+#include "host/speech/fenrir_output.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "drills/lessons.h"
+#include "host/headless/headless_host.h"
+#include "host/speech/fenrir_socket.h"
+#include "host/speech/fenrir_stand_in.h"
+#include "host/speech/speech_host.h"
+#include "host/speech/utterances.h"
+#include "screen/speech_line.h"
+#include "shell/program.h"
+#include "support/test_machine.h"
+
+namespace kq {
+namespace {
+
+constexpr int64_t kFast = 100;
+constexpr int64_t kShown = 500;
+const std::string kSay = "command say ";
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+struct FenrirRun {
+  int code = -1;
+  std::vector<std::string> messages;  // all, from the first to the reset
+  std::vector<HeardWrite> heard;      // the heard stream
+
+  // The utterances of every say message, in order.
+  std::vector<std::string> Utterances() const {
+    std::vector<std::string> out;
+    for (const std::string& m : messages) {
+      if (!m.starts_with(kSay)) continue;
+      std::istringstream in(m.substr(kSay.size()));
+      for (std::string line; std::getline(in, line);) out.push_back(line);
+    }
+    return out;
+  }
+  bool Said(const std::string& utterance) const {
+    for (const std::string& u : Utterances())
+      if (u == utterance) return true;
+    return false;
+  }
+};
+
+// Runs the program on `host`'s script with speech going to a stand-in
+// Fenrir, as the program's start-up and end do it.
+FenrirRun RunWithFenrir(HeadlessHost& host, const std::vector<std::string>& params) {
+  test::FenrirStandIn fenrir;
+  FenrirRun run;
+  std::unique_ptr<FenrirOutput> output = FenrirOutput::Open({fenrir.Path()});
+  if (!output) {
+    ADD_FAILURE() << "the stand-in's socket was not taken";
+    return run;
+  }
+  SpeechHost speech(host, output.get());
+  SpeechWordPauseMs = 0;
+  run.code = test::RunScenario(speech, params);
+  SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
+  speech.FlushSpeech();
+  output->Close();
+  run.messages = fenrir.WaitForMessage(FenrirOutput::kReset);
+  run.heard = host.heard;
+  return run;
+}
+
+// Every word of the heard stream is said, in order, and nothing else; the
+// first message turns Fenrir's reading off and the last gives it back.
+void ExpectHeardStreamSaid(const FenrirRun& run) {
+  ASSERT_GE(run.messages.size(), 2u);
+  EXPECT_EQ(run.messages.front(), FenrirOutput::kReadingOff);
+  EXPECT_EQ(run.messages.back(), FenrirOutput::kReset);
+  std::vector<std::string> heardWords, saidWords;
+  for (const HeardWrite& h : run.heard)
+    for (std::string& w : Words(SpokenText(h.text))) heardWords.push_back(w);
+  for (const std::string& u : run.Utterances())
+    for (std::string& w : Words(u)) saidWords.push_back(w);
+  EXPECT_EQ(saidWords, heardWords);
+  for (size_t i = 0; i < std::min(saidWords.size(), heardWords.size()); ++i)
+    if (saidWords[i] != heardWords[i]) {
+      ADD_FAILURE() << "word " << i << ": said " << saidWords[i] << ", heard " << heardWords[i];
+      break;
+    }
+}
+
+std::string ModelText(int slot) {
+  return std::string(AsdfLesson.drillLines[slot - 1].substr(2));
+}
+
+TEST(FenrirOutputTest, TheTitleScreenIsSaidOnceInOneMessage) {
+  HeadlessHost host;
+  host.Pause(3000).Press("Esc");
+  FenrirRun run = RunWithFenrir(host, {});
+  EXPECT_EQ(run.code, 0);
+  ExpectHeardStreamSaid(run);
+  // Written text and announcements come before the first wait: one message,
+  // so that none cuts another short. The twinkles are not heard at all.
+  ASSERT_EQ(run.messages.size(), 3u);
+  EXPECT_EQ(run.messages[1], kSay +
+                                 "Keyquill Student Program Demo Version 1 0\n"
+                                 "copyright 1994 1996 vellander\n"
+                                 "all rights reserved\n"
+                                 "programmed by ruth anselm and joel varga\n"
+                                 "Press Enter to continue or Escape to exit");
+}
+
+TEST(FenrirOutputTest, ADrillLineWithAWrongKeyAndTheChart) {
+  HeadlessHost host;
+  host.Press("Enter").Type("ann").Press("Enter").Press("Enter");
+  host.Press("Enter", kShown).Press("Enter", kShown);
+  host.Type("asd", kFast).Press("x", kShown).Type(ModelText(1).substr(3), kFast);
+  host.Press("Enter", kShown);
+  for (int slot = 2; slot <= 10; ++slot)
+    host.Type(ModelText(slot), kFast).Press("Enter", kShown);
+  host.Press("Enter", kShown);
+  for (int slot = 8; slot <= 10; ++slot) host.Type(ModelText(slot), kFast);
+  host.Press("Esc", kShown).Press("Esc", kShown);  // results, then the chart
+  host.Press("Alt+X", kShown).Press("Esc", kShown);
+  FenrirRun run = RunWithFenrir(host, {"/NT"});
+  EXPECT_EQ(run.code, 0);
+  ExpectHeardStreamSaid(run);
+  const std::vector<std::string> u = run.Utterances();
+  // The opening of the line, spelled, is one utterance; then the typed
+  // keys one by one, the wrong key's rest of the word, spelled.
+  auto at = std::find(u.begin(), u.end(), "a s d f space");
+  ASSERT_NE(at, u.end());
+  ASSERT_GE(u.end() - at, 5);
+  EXPECT_EQ(std::vector<std::string>(at, at + 5),
+            (std::vector<std::string>{"a s d f space", "a", "s", "d", "f space"}));
+  // No status title and no row 1 ever reaches Fenrir.
+  for (const std::string& m : run.messages)
+    EXPECT_EQ(m.find("Keyboard Drill ASDF"), std::string::npos) << m;
+  // The chart announces its first key.
+  EXPECT_TRUE(run.Said("a 100 percent average accuracy and 100 percent last drill"))
+      << [&] { std::string all; for (const std::string& x : u) all += x + "\n"; return all.substr(all.size() > 2500 ? all.size() - 2500 : 0); }();
+}
+
+TEST(FenrirOutputTest, AWaitingKeyCutsTheSayShortWhereItStops) {
+  HeadlessHost host;
+  host.Press("Enter").Type("ann").Press("Enter").Press("Enter");
+  host.Press("Enter", kShown).Press("Enter", kShown);
+  // The word's last key and the next line's first arrive together: the
+  // next word's Say starts with a key waiting and stops after one token.
+  host.Type("asdf", kFast).Press("Space", kFast).Press("a", 0);
+  host.Pause(kShown).Press("Esc", kShown).Press("Alt+X", kShown).Press("Esc", kShown);
+  FenrirRun run = RunWithFenrir(host, {"/NT"});
+  ExpectHeardStreamSaid(run);
+  EXPECT_TRUE(run.Said("a s d f")) << ::testing::PrintToString(run.Utterances());
+}
+
+TEST(FenrirOutputTest, ReadingComesBackWhenTheProgramIsKilled) {
+  test::FenrirStandIn fenrir;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::unique_ptr<FenrirOutput> output = FenrirOutput::Open({fenrir.Path()});
+    output->Speak({"hello"});
+    const char byte = output ? 'y' : 'n';
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  fenrir.WaitForMessages(2);  // reading off, hello
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(fenrir.WaitForMessage(FenrirOutput::kReset),
+            (std::vector<std::string>{FenrirOutput::kReadingOff, kSay + "hello",
+                                      FenrirOutput::kReset}));
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST(FenrirOutputTest, NoOutputWithoutASocketThatAnswers) {
+  test::FenrirStandIn fenrir;
+  EXPECT_EQ(FenrirOutput::Open({fenrir.Dir() + "/missing.sock", "relative.sock"}),
+            nullptr);
+  EXPECT_TRUE(fenrir.Messages().empty());
+}
+
+TEST(FenrirOutputTest, AMessageKeepsWithinWhatFenrirReads) {
+  const std::string word = "\u2550\u2550\u2550";  // three bytes a character
+  std::vector<std::string> many(4000, word);
+  const std::string m = FenrirOutput::SayMessage(many);
+  EXPECT_LE(m.size(), FenrirOutput::kMaxMessageBytes);
+  // Whole characters: nine bytes a word and a line break after each.
+  const size_t tail = (m.size() - kSay.size()) % 10;
+  EXPECT_TRUE(tail == 0 || tail == 3 || tail == 6 || tail == 9) << tail;
+}
+
+// ---- Finding the socket.
+
+struct Child {
+  pid_t pid = fork();
+  Child() {
+    if (pid == 0) {
+      for (;;) pause();
+    }
+  }
+  ~Child() {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+void MakeSocket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  ASSERT_TRUE(FenrirAddress(path, address));
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(fd);  // the socket file stays
+}
+
+TEST(FenrirSocketTest, TheSocketOfAFenrirAmongTheAncestorsIsFound) {
+  test::FenrirStandIn dir("unused.sock");
+  const std::string d = dir.Dir() + "/";
+  // Helpers whose parent is this process: as if this process were the
+  // Fenrir running the program's shell.
+  Child helper, foreign;
+  const std::string mine = d + "fenrirscreenreader-" + std::to_string(helper.pid) + ".sock";
+  const std::string other = d + "fenrirscreenreader-" + std::to_string(foreign.pid) + ".sock";
+  MakeSocket(mine);
+  MakeSocket(other);
+  MakeSocket(d + "fenrirscreenreader-1.sock");  // init's parent is no ancestor
+  MakeSocket(d + "fenrirscreenreader-99999999.sock");  // no such process
+  MakeSocket(d + "fenrirscreenreader-deamon.sock");
+  const bool root = getuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(other.c_str(), 4242, 4242), 0);  // another user's
+  }
+
+  FenrirSocketSearch search;
+  search.socketDir = d;
+  search.startPid = getpid();  // the program's parent
+  std::vector<std::string> expected = {mine};
+  if (!root) expected.push_back(other);
+  std::vector<std::string> found = FenrirSocketCandidates(search);
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
+
+  // From a process that is not below this one, none of them.
+  search.startPid = 1;
+  EXPECT_TRUE(FenrirSocketCandidates(search).empty());
+
+  // On a virtual console the console driver's socket comes last.
+  search.startPid = getpid();
+  search.virtualConsole = true;
+  found = FenrirSocketCandidates(search);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.back(), d + "fenrirscreenreader-deamon.sock");
+  for (const std::string& f : found) unlink(f.c_str());
+  unlink(other.c_str());
+  unlink((d + "fenrirscreenreader-1.sock").c_str());
+  unlink((d + "fenrirscreenreader-99999999.sock").c_str());
+}
+
+}  // namespace
+}  // namespace kq
