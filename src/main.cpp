@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
       std::optional<kq::SpeechMode> mode = kq::ParseSpeechMode(arg.substr(9));
       if (!mode) {
         std::fprintf(stderr,
-                     "keyquill: --speech takes auto, screen, fenrir or speechd\n");
+                     "keyquill: --speech takes auto, screen or fenrir\n");
         return kBadOptionExitCode;
       }
       speechMode = *mode;

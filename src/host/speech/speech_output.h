@@ -16,7 +16,7 @@ enum class SpeechMode {
   Speechd, // speech-dispatcher
 };
 
-// "auto", "screen", "fenrir" or "speechd".
+// "auto", "screen" or "fenrir".
 std::optional<SpeechMode> ParseSpeechMode(std::string_view text);
 
 class SpeechOutput {
