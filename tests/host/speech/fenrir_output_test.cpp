@@ -163,18 +163,21 @@ TEST(FenrirOutputTest, AWaitingKeyCutsTheSayShortWhereItStops) {
 }
 
 TEST(FenrirOutputTest, ReadingComesBackWhenTheProgramIsKilled) {
-  test::FenrirStandIn fenrir;
+  // The program is a child process, forked while this one has no other
+  // thread.
+  test::FenrirStandIn fenrir("fenrir.sock", false);
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::unique_ptr<FenrirOutput> output = FenrirOutput::Open({fenrir.Path()});
-    output->Speak({"hello"});
+    if (output) output->Speak({"hello"});
     const char byte = output ? 'y' : 'n';
     if (write(ready[1], &byte, 1) != 1) _exit(1);
     for (;;) pause();
   }
+  fenrir.Serve();
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   ASSERT_EQ(byte, 'y');
@@ -231,7 +234,7 @@ void MakeSocket(const std::string& path) {
 }
 
 TEST(FenrirSocketTest, TheSocketOfAFenrirAmongTheAncestorsIsFound) {
-  test::FenrirStandIn dir("unused.sock");
+  test::FenrirStandIn dir("unused.sock", false);
   const std::string d = dir.Dir() + "/";
   // Helpers whose parent is this process: as if this process were the
   // Fenrir running the program's shell.

@@ -21,8 +21,10 @@ namespace kq::test {
 
 class FenrirStandIn {
  public:
-  // `name` is the socket's file name in the fresh folder.
-  explicit FenrirStandIn(const std::string& name = "fenrir.sock") {
+  // `name` is the socket's file name in the fresh folder. Without `serve`,
+  // connections wait until Serve is called (so that the process can still
+  // fork safely, with no thread of its own).
+  explicit FenrirStandIn(const std::string& name = "fenrir.sock", bool serve = true) {
     char dir[] = "/tmp/kq-fenrir-XXXXXX";
     if (!mkdtemp(dir)) return;
     dir_ = dir;
@@ -34,7 +36,10 @@ class FenrirStandIn {
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(listener_, 16) != 0)
       return;
-    thread_ = std::thread([this] { Serve(); });
+    if (serve) Serve();
+  }
+  void Serve() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
   ~FenrirStandIn() {
     stop_ = true;
@@ -71,7 +76,7 @@ class FenrirStandIn {
   }
 
  private:
-  void Serve() {
+  void Run() {
     while (!stop_) {
       pollfd p{listener_, POLLIN, 0};
       if (poll(&p, 1, 20) <= 0) continue;
