@@ -7,7 +7,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES := g++ cmake make pkg-config libasound2-dev libgtest-dev
+BUILD_PACKAGES := g++ cmake make pkg-config libasound2-dev libspeechd-dev libgtest-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev python3
 DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian pkgconf

@@ -21,6 +21,7 @@
 #include "host/speech/fenrir_output.h"
 #include "host/speech/fenrir_socket.h"
 #include "host/speech/speech_host.h"
+#include "host/speech/speechd_output.h"
 #include "host/terminal/linux_console.h"
 #include "host/terminal/terminal_host.h"
 #include "screen/speech_line.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
       std::optional<kq::SpeechMode> mode = kq::ParseSpeechMode(arg.substr(9));
       if (!mode) {
         std::fprintf(stderr,
-                     "keyquill: --speech takes auto, screen or fenrir\n");
+                     "keyquill: --speech takes auto, screen, fenrir or speechd\n");
         return kBadOptionExitCode;
       }
       speechMode = *mode;
@@ -131,7 +132,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<kq::FenrirOutput> fenrir;
   if (speechMode == kq::SpeechMode::Auto || speechMode == kq::SpeechMode::Fenrir)
     fenrir = OpenFenrir();
-  kq::SpeechOutput* output = fenrir.get();
+  std::unique_ptr<kq::SpeechdOutput> speechd;
+  if (speechMode == kq::SpeechMode::Speechd) speechd = kq::SpeechdOutput::Open();
+  kq::SpeechOutput* output = fenrir ? static_cast<kq::SpeechOutput*>(fenrir.get())
+                                    : speechd.get();
   // Spoken elsewhere, the words need no time on the screen.
   kq::SpeechWordPauseMs = output ? 0 : speechPause;
   kq::SpeechHost speechHost(host, output);
@@ -139,5 +143,6 @@ int main(int argc, char** argv) {
   speechHost.FlushSpeech();
   host.Stop();
   if (fenrir) fenrir->Close();
+  if (speechd) speechd->Close();
   return code;
 }

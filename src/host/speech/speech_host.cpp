@@ -8,6 +8,7 @@ std::optional<SpeechMode> ParseSpeechMode(std::string_view text) {
   if (text == "auto") return SpeechMode::Auto;
   if (text == "screen") return SpeechMode::Screen;
   if (text == "fenrir") return SpeechMode::Fenrir;
+  if (text == "speechd") return SpeechMode::Speechd;
   return std::nullopt;
 }
 

@@ -16,7 +16,7 @@ enum class SpeechMode {
   Speechd, // speech-dispatcher
 };
 
-// "auto", "screen" or "fenrir".
+// "auto", "screen", "fenrir" or "speechd".
 std::optional<SpeechMode> ParseSpeechMode(std::string_view text);
 
 class SpeechOutput {

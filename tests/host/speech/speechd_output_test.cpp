@@ -1,0 +1,236 @@
+// Speech through speech-dispatcher, against a private headless server
+// (its generic module writes each message it is given to a file; audio
+// goes to ALSA's null device): what reaches it, and a server that stops
+// answering while the program runs.
+#include "host/speech/speechd_output.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kq {
+namespace {
+
+constexpr const char* kServer = "/usr/bin/speech-dispatcher";
+constexpr const char* kGenericModule = "/usr/lib/speech-dispatcher-modules/sd_generic";
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Polls `done` every 10 ms for at most `seconds` (a bound against a hang,
+// not a measurement).
+template <typename F>
+bool Eventually(F done, int seconds = 10) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+class PrivateSpeechd {
+ public:
+  PrivateSpeechd() {
+    if (!Exists(kServer) || !Exists(kGenericModule)) return;
+    char dir[] = "/tmp/kq-speechd-XXXXXX";
+    if (!mkdtemp(dir)) return;
+    dir_ = dir;
+    mkdir((dir_ + "/conf").c_str(), 0700);
+    mkdir((dir_ + "/conf/modules").c_str(), 0700);
+    said_ = dir_ + "/said.txt";
+    std::ofstream(dir_ + "/conf/speechd.conf")
+        << "CommunicationMethod \"unix_socket\"\n"
+        << "SocketPath \"" << dir_ << "/speechd.sock\"\n"
+        << "Timeout 0\nLogLevel 1\nLogDir \"" << dir_ << "\"\n"
+        << "DefaultLanguage \"en\"\n"
+        // Even the generic module opens an audio device.
+        << "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n"
+        << "AddModule \"recorder\" \"sd_generic\" \"" << dir_
+        << "/conf/modules/recorder.conf\"\nDefaultModule recorder\n";
+    std::ofstream(dir_ + "/conf/modules/recorder.conf")
+        << "GenericExecuteSynth \"printf '%s\\\\n' '$DATA' >> " << said_ << "\"\n"
+        << "GenericLanguage \"en\" \"en\" \"utf-8\"\n"
+        << "AddVoice \"en\" \"MALE1\" \"en\"\nDefaultVoice \"en\"\n";
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("HOME", dir_.c_str(), 1);
+      setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(kServer, kServer, "-s", "-C", (dir_ + "/conf").c_str(), "-P",
+            (dir_ + "/speechd.pid").c_str(), "-t", "0", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ready_ = pid_ > 0 && Eventually([&] { return Exists(dir_ + "/speechd.sock"); });
+  }
+  ~PrivateSpeechd() {
+    if (pid_ > 0) {
+      kill(pid_, SIGCONT);
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  bool Ready() const { return ready_; }
+  std::string Address() const { return "unix_socket:" + dir_ + "/speechd.sock"; }
+  void Stop() { kill(pid_, SIGSTOP); }
+  std::vector<std::string> Said() const {
+    std::ifstream in(said_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  bool SaidContains(const std::string& text) const {
+    for (const std::string& line : Said())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  std::string dir_, said_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+#define REQUIRE_SPEECHD(server)                                                    \
+  if (!Exists(kServer) || !Exists(kGenericModule))                                 \
+    GTEST_SKIP() << "speech-dispatcher is not installed here (Debian package "     \
+                    "speech-dispatcher): the speech-dispatcher output is untested"; \
+  ASSERT_TRUE(server.Ready()) << "the private speech-dispatcher did not start"
+
+TEST(SpeechdOutputTest, EachUtteranceReachesTheServerInOrder) {
+  PrivateSpeechd server;
+  REQUIRE_SPEECHD(server);
+  setenv("SPEECHD_ADDRESS", server.Address().c_str(), 1);
+  std::unique_ptr<SpeechdOutput> output = SpeechdOutput::Open(2000);
+  unsetenv("SPEECHD_ADDRESS");
+  ASSERT_NE(output, nullptr);
+  output->Speak({"Student's Menu", "a s d f space"});
+  ASSERT_TRUE(Eventually([&] { return server.Said().size() >= 2; }));
+  output->Speak({"f space"});
+  ASSERT_TRUE(Eventually([&] { return server.Said().size() >= 3; }));
+  EXPECT_EQ(server.Said(),
+            (std::vector<std::string>{"Student's Menu", "a s d f space", "f space"}));
+  output->Close();
+  EXPECT_FALSE(output->Lost());
+}
+
+TEST(SpeechdOutputTest, NoServerMeansNoOutput) {
+  setenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/keyquill/speechd.sock", 1);
+  EXPECT_EQ(SpeechdOutput::Open(), nullptr);
+  unsetenv("SPEECHD_ADDRESS");
+}
+
+// The program in a pseudo-terminal of 80 x 25.
+class ProgramInPty {
+ public:
+  ProgramInPty(const std::vector<std::string>& args, const std::string& speechdAddress) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master_);
+    unlockpt(master_);
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ioctl(master_, TIOCSWINSZ, &ws);
+    const std::string slave = ptsname(master_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      const int fd = open(slave.c_str(), O_RDWR);
+      ioctl(fd, TIOCSCTTY, 0);
+      dup2(fd, 0);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      setenv("TERM", "xterm", 1);
+      setenv("SPEECHD_ADDRESS", speechdAddress.c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(KEYQUILL_PROGRAM)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(KEYQUILL_PROGRAM, argv.data());
+      _exit(127);
+    }
+  }
+  ~ProgramInPty() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+  }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Reads the program's output until it holds `text` (at most 10 s).
+  bool Shows(const std::string& text) {
+    return Eventually([&] {
+      Read();
+      return output_.find(text) != std::string::npos;
+    });
+  }
+  // The exit status once the program has ended (at most 10 s), else -1.
+  int ExitStatus() {
+    int status = -1;
+    if (!Eventually([&] {
+          Read();
+          return waitpid(pid_, &status, WNOHANG) == pid_;
+        }))
+      return -1;
+    exited_ = true;
+    return status;
+  }
+
+ private:
+  void Read() {
+    pollfd p{master_, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+      char buf[4096];
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      output_.append(buf, static_cast<size_t>(n));
+    }
+  }
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string output_;
+};
+
+TEST(SpeechdOutputTest, AStoppedServerLeavesKeysAndScreenResponsive) {
+  PrivateSpeechd server;
+  REQUIRE_SPEECHD(server);
+  ProgramInPty program({"/NT", "--speech=speechd", "--no-sound"}, server.Address());
+  ASSERT_TRUE(program.Shows("Press Enter to begin"));
+  // Connected: the notice is spoken.
+  ASSERT_TRUE(Eventually([&] { return server.SaidContains("demonstration"); }))
+      << "the program did not speak through the private server";
+  server.Stop();
+  program.Type("\r");
+  ASSERT_TRUE(program.Shows("Student name"));
+  program.Type("ann\r");
+  ASSERT_TRUE(program.Shows("Student's Menu"));
+  program.Type("\x1bx");  // Alt-X: the ordering page, then any key ends
+  ASSERT_TRUE(program.Shows("Press any key"));
+  program.Type("q");
+  const int status = program.ExitStatus();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace kq
