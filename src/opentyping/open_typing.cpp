@@ -117,7 +117,9 @@ bool WrapWord() {
   const std::string removed = StoredTail(dropped);
   if (!DropLast(dropped)) return false;
   if (!AppendText(std::string(kLineBreak) + tail)) {
-    // Only a full store gets here: the word stays where it is.
+    // Only a full store gets here. The word is put back where it stands,
+    // and the new line that follows finds no room for its break either:
+    // the line keeps its 77 characters, as one without a space does.
     AppendText(removed);
     NewLine();
     return true;
@@ -170,12 +172,8 @@ bool Backspace() {
     return true;
   }
   const std::string p = PreviousLine();
-  if (p.empty()) {
-    Click();
-    return true;
-  }
-  if (!p.ends_with(kLineBreak)) {
-    Click();
+  if (p.empty() || !p.ends_with(kLineBreak)) {
+    Click();  // nothing to bring back
     return true;
   }
   // A line of the full 77 characters comes back like any other.
@@ -200,7 +198,10 @@ bool ActOnKey(uint8_t key) {
     Say(LastWord(LineSoFar()), true, true, kNoExceptions);
     return true;
   }
-  if (key >= 32 && key <= 126) return IsFull() || TypeCharacter(key);
+  if (key >= 32 && key <= 126) {
+    if (IsFull()) return true;  // refused: the click after every key says so
+    return TypeCharacter(key);
+  }
   if (key == kEnter) {
     if (UsedCount() <= kTextBufferSize - 2) NewLine();
     return true;
