@@ -23,7 +23,7 @@ VideoState SpeechHost::Shown(const VideoState& video) const {
     row = savedRow_;
     v.cursorCol = savedCursorCol_;
     v.cursorRow = savedCursorRow_;
-  } else if (!scrolled_) {
+  } else {
     for (int i = 0; i < kScreenCols; ++i)
       if (!written_[i]) row[i] = Cell{' ', windowAttr_};
   }
@@ -63,9 +63,10 @@ void SpeechHost::Heard(const VideoState& video, int col, int row,
     else
       utterances_.Ordinary(col, row, text);
   } else if (speechLine && windowOpen_ && row == 1) {
-    if (text.find_first_of("\r\n") != std::string_view::npos) {
-      scrolled_ = true;
-    } else {
+    // Only the latest word: beside the one before, a reader that compares
+    // screens may read both.
+    written_.fill(false);
+    if (text.find_first_of("\r\n") == std::string_view::npos) {
       for (int c = col; c < col + static_cast<int>(text.size()); ++c)
         if (c >= 1 && c <= kScreenCols) written_[c - 1] = true;
     }
@@ -87,7 +88,6 @@ void SpeechHost::SpeechWindow(const VideoState& video, bool open) {
     const uint8_t a = video.At(1, 1).attr;
     windowAttr_ = static_cast<uint8_t>((a & 0xF0) + (a >> 4));
     written_.fill(false);
-    scrolled_ = false;
   } else if (output_) {
     utterances_.SayEnds();
   }

@@ -5,10 +5,11 @@
 // utterances.h) goes to it when the program next waits, and the speech
 // window is never drawn: row 1 and the cursor stay on the display as they
 // were when it opened. Without one, the speech line is drawn on the
-// display, as a cleared row in the window's invisible colour that shows
-// only the words written since it opened (video memory keeps what the
-// program wrote there). Either way, changes made before a heard write
-// reach the display before it.
+// display as a cleared row in the window's invisible colour that shows
+// only the word just written (video memory keeps what the program wrote
+// there), so that a screen reader that compares screens finds each word
+// alone. Either way, changes made before a heard write reach the display
+// before it.
 #pragma once
 
 #include <array>
@@ -53,14 +54,12 @@ class SpeechHost : public Host {
 
   bool windowOpen_ = false;
   // With an output: row 1 and the cursor as they were when the window
-  // opened. On the screen: the window's colour, the columns written so far,
-  // and whether a line end has scrolled the row (it then is all the
-  // window's own).
+  // opened. On the screen: the window's colour and the columns of the
+  // latest word.
   std::array<Cell, kScreenCols> savedRow_{};
   int savedCursorCol_ = 1, savedCursorRow_ = 1;
   uint8_t windowAttr_ = 0;
   std::array<bool, kScreenCols> written_{};
-  bool scrolled_ = false;
 
   VideoState shown_;  // what was last handed to the inner host
   bool haveShown_ = false;

@@ -79,7 +79,7 @@ TEST_F(SpeechHostTest, OnTheScreenEachWordStandsAloneOnAClearedRow) {
   // Each word alone on row 1, in the invisible colour, while video memory
   // holds the words written over the title.
   EXPECT_EQ(Row(heard[0].shown, 1), "ab" + std::string(78, ' '));
-  EXPECT_EQ(Row(heard[1].shown, 1), "ab cd" + std::string(75, ' '));
+  EXPECT_EQ(Row(heard[1].shown, 1), "   cd" + std::string(75, ' '));
   for (int col = 1; col <= 80; ++col) EXPECT_EQ(heard[1].shown.At(col, 1).attr, 0x11);
   EXPECT_EQ(Row(heard[1].memory, 1),
             "ab cd " + std::string(kTitle).substr(6) + std::string(49, ' '));
