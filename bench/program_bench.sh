@@ -71,4 +71,15 @@ run keyquill-drill --count 177 --idle 10 --ready-regex 'Press Enter to begin' \
   --setup "$to_menu{Enter}{expect:ASDF}{Enter}{expect:Escape to exit}{Enter}{expect:asdf asdf}{quiet:300}" \
   --text "$drill_lines" -- "$keyquill" /NT --no-sound
 
+# Learn the Keyboard, beside the menu keys above: letters named on the
+# panel (each name scrolls it once it is full), and a key the table does
+# not know (an accented letter, as xterm sends Alt-a), named after its 50 ms
+# click: ten of them, before the panel is full, since more of the same name
+# would scroll it without changing what the terminal shows.
+to_learn="$to_menu{Down*4}{Enter}{expect:Escape twice to exit}"
+run keyquill-learn --count 200 --idle 10 --ready-regex 'Press Enter to begin' \
+  --setup "$to_learn" --text 'abcdefghijklmnopqrstuvwxyz' -- "$keyquill" /NT --no-sound
+run keyquill-learn-unknown --count 10 --idle 0 --ready-regex 'Press Enter to begin' \
+  --setup "$to_learn" --keys '{hex:c3a1}' -- "$keyquill" /NT --no-sound
+
 python3 "$(dirname "$PTYBENCH")/report.py" "$out"/*.json
