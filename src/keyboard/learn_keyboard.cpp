@@ -6,6 +6,7 @@
 #include "keyboard/key_table.h"
 #include "kit/crt.h"
 #include "screen/keyboard_utils.h"
+#include "screen/speech_line.h"
 #include "screen/windows_boxes.h"
 
 namespace kq {
@@ -16,6 +17,37 @@ constexpr uint16_t kEscapeKeyWord = 0x011B;
 bool& StartedBefore() {
   static bool started = false;
   return started;
+}
+
+// The panel's interior: 78 columns, 11 rows.
+constexpr int kPanelWidth = 78;
+constexpr int kPanelRows = 11;
+
+// Whether writing `line` on a new bottom row would leave the panel as it
+// is: every row already holds that line, and the cursor is on the last.
+bool PanelAlreadyShows(const std::string& line) {
+  if (kit::WhereY() != kPanelRows) return false;
+  std::string padded = line;
+  padded.resize(kPanelWidth, ' ');
+  for (int row = 1; row <= kPanelRows; ++row)
+    if (WindowTextAt(1, row, kPanelWidth) != padded) return false;
+  return true;
+}
+
+// A name on a line of its own, through the output the screen reader
+// follows; the panel scrolls once its bottom row is reached. The same name
+// pressed over and over fills the panel until scrolling changes nothing,
+// which a screen reader that compares screens would not speak: the new,
+// empty bottom row is shown for the speech pause first.
+void WriteName(const std::string& name) {
+  const std::string line = "  " + name;
+  if (PanelAlreadyShows(line) && SpeechWordPauseMs > 0) {
+    kit::Write("\n");
+    kit::WaitForKeyUntil(kit::NowMs() + SpeechWordPauseMs);
+    kit::Write(line + "\r");
+    return;
+  }
+  kit::Write("\n" + line + "\r");
 }
 
 }  // namespace
@@ -35,15 +67,13 @@ void LearnTheKeyboard() {
              "name the keys pressed. Escape twice to exit.", KeepOpen);
   OpenFramedWindow(1, 8, 80, 20, "");
 
-  // Each name on a line of its own, through the output the screen reader
-  // follows; the panel scrolls once its bottom row is reached.
   std::string name;
   uint16_t keyWord = 0;
   bool wasEscape;
   do {
     wasEscape = keyWord == kEscapeKeyWord;
     NameKey(name, keyWord);
-    kit::Write("\n  " + name + "\r");
+    WriteName(name);
   } while (!(keyWord == kEscapeKeyWord && wasEscape && !ShiftState.AnyModifier));
 
   CloseTopWindow();

@@ -15,6 +15,7 @@
 #include "kit/crt.h"
 #include "kit/windows.h"
 #include "screen/keyboard_utils.h"
+#include "screen/speech_line.h"
 
 namespace kq {
 namespace {
@@ -163,6 +164,37 @@ TEST(LearnTheKeyboard, MoreThanTenNamesScrollWithTheNewestAtTheBottom) {
   // The frame is not scrolled with the names.
   EXPECT_EQ(full.At(1, 8).ch, 0xD5);
   EXPECT_EQ(full.At(1, 20).ch, 0xD4);
+}
+
+// Pressed often enough, one name fills the panel and scrolling it changes
+// nothing on the screen, which a screen reader that compares screens would
+// not speak: from then on the new empty row is shown for the speech pause
+// before the name is written on it.
+TEST(LearnTheKeyboard, TheSameNameOverAFullPanelStillChangesTheScreen) {
+  test::NamingMachine m;
+  m.host.Type(std::string(13, 'a'), 300).Type("b", 300).Press("Esc").Press("Esc");
+  ASSERT_TRUE(RunToEnd(m));
+  // For each name heard, the time from its line feed to the name itself.
+  std::vector<int64_t> delays;
+  int64_t lineFeedAt = -1;
+  for (const HeardWrite& h : m.host.heard) {
+    if (h.text.empty() || h.text[0] != '\n') {
+      if (lineFeedAt >= 0 && h.text.find('\r') != std::string::npos) {
+        delays.push_back(h.timeMs - lineFeedAt);
+        lineFeedAt = -1;
+      }
+      continue;
+    }
+    lineFeedAt = h.timeMs;
+    if (h.text.find('\r') != std::string::npos) {
+      delays.push_back(0);
+      lineFeedAt = -1;
+    }
+  }
+  const int64_t p = SpeechWordPauseMs;
+  ASSERT_GT(p, 0);
+  EXPECT_EQ(delays, (std::vector<int64_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, p, p,
+                                          0, 0, 0}));
 }
 
 // Without enhanced support the keypad's editing keys are the only ones and
