@@ -151,8 +151,9 @@ TEST_F(BoardTest, TheGaugeShowsTheTicksLeftAndEmptiesFromTheTop) {
       std::string expected = "  ";
       if (c.gauge && row >= 11) expected = row == 25 ? "\x01\x02" : "\xDB\xDB";
       EXPECT_TRUE(ShowsAt(board, 79, row, expected)) << c.gauge;
-      if (c.gauge && row >= 11)
+      if (c.gauge && row >= 11) {
         EXPECT_EQ(board.At(80, row).attr, ColorScheme.GaugeAttr);
+      }
     }
     EXPECT_TRUE(ShowsAt(kit::Video(), 79, 11, c.row11)) << c.gauge;
     EXPECT_EQ(TimedTicksLeft, 29) << c.gauge;  // ticks count either way
@@ -230,7 +231,9 @@ TEST_F(BoardTest, WithTheCuesOffTheBoardKeepsItsTiming) {
     PlayAttempt(game);
     finished[cues ? 0 : 1] = fresh.host.NowMs();
     EXPECT_EQ(game.wordIndex, 2) << cues;
-    if (!cues) EXPECT_TRUE(fresh.host.tones.empty());
+    if (!cues) {
+      EXPECT_TRUE(fresh.host.tones.empty());
+    }
   }
   EXPECT_EQ(finished[0], finished[1]);
   // 2.5 s of typing after the board, then 69 columns of 2 ms (the 70th,
