@@ -17,10 +17,12 @@ uint16_t BiosKeyboard::Pop() {
   uint16_t word = buffer_[head_];
   head_ = (head_ + 1) % kBufferSize;
   --count_;
+  ++taken_;
   return word;
 }
 
 void BiosKeyboard::Clear() {
+  taken_ += static_cast<uint64_t>(count_);
   head_ = 0;
   count_ = 0;
   flags = {};

@@ -55,6 +55,9 @@ class BiosKeyboard : public KeySink {
   uint16_t Peek() const { return buffer_[head_]; }
   uint16_t Pop();
   void Clear();
+  // How many words have left the buffer (read or cleared) since power-on:
+  // lets a watcher tell a program that reads its keys from one that does not.
+  uint64_t WordsTaken() const { return taken_; }
 
   BiosFlags flags;
 
@@ -62,6 +65,7 @@ class BiosKeyboard : public KeySink {
   uint16_t buffer_[kBufferSize] = {};
   int head_ = 0;
   int count_ = 0;
+  uint64_t taken_ = 0;
 };
 
 }  // namespace kq

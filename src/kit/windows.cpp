@@ -19,11 +19,13 @@ struct ShownWindow {
   uint8_t textAttr;
   int cursorCol, cursorRow;
   CursorShape shape;
+  uint64_t number;  // its place in the order windows were shown
 };
 
 struct Stack {
   std::vector<ShownWindow> windows;
   int limit = kDefaultWindowStackLimit;
+  uint64_t shown = 0;
 };
 
 Stack& S() {
@@ -66,8 +68,8 @@ bool ShowWindow(const WindowSpec& spec) {
   if (s.x2 - s.x1 < 2 || s.y2 - s.y1 < 2) s.framed = false;
 
   VideoState& v = Video();
-  ShownWindow w{s, {}, CurrentTextArea(), TextAttr(), v.cursorCol,
-                v.cursorRow, v.cursorShape};
+  ShownWindow w{s,           {},           CurrentTextArea(), TextAttr(),
+                v.cursorCol, v.cursorRow, v.cursorShape,     ++st.shown};
   w.covered.reserve((s.x2 - s.x1 + 1) * (s.y2 - s.y1 + 1));
   for (int row = s.y1; row <= s.y2; ++row)
     for (int col = s.x1; col <= s.x2; ++col) w.covered.push_back(v.At(col, row));
@@ -104,11 +106,20 @@ bool EraseTopWindow() {
 
 int WindowCount() { return static_cast<int>(S().windows.size()); }
 
+uint64_t WindowsShown() { return S().shown; }
+
+uint64_t WindowNumberAt(int depth) {
+  const Stack& st = S();
+  if (depth < 1 || depth > static_cast<int>(st.windows.size())) return 0;
+  return st.windows[static_cast<size_t>(depth - 1)].number;
+}
+
 void SetWindowStackLimit(int limit) { S().limit = limit; }
 
 void ResetWindows() {
   S().windows.clear();
   S().limit = kDefaultWindowStackLimit;
+  S().shown = 0;
 }
 
 }  // namespace kq::kit

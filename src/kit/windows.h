@@ -25,6 +25,12 @@ bool ShowWindow(const WindowSpec& spec);
 bool EraseTopWindow();
 int WindowCount();
 
+// For watchers of the stack: how many windows have been shown since the
+// last reset, and where in that order the window at `depth` (1 = the
+// bottom one) came; 0 when there is no such window.
+uint64_t WindowsShown();
+uint64_t WindowNumberAt(int depth);
+
 // The deepest the stack may grow; a window beyond it cannot be shown.
 void SetWindowStackLimit(int limit);
 constexpr int kDefaultWindowStackLimit = 24;

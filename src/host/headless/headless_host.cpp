@@ -78,6 +78,11 @@ KeyEvent NamedKeyEvent(std::string_view name) {
 
 void HeadlessHost::Add(Step step) { steps_.push_back(std::move(step)); }
 
+void HeadlessHost::DropTakenSteps() {
+  steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(next_));
+  next_ = 0;
+}
+
 HeadlessHost& HeadlessHost::Event(const KeyEvent& event, int64_t afterMs) {
   Add({afterMs, true, event, {}});
   return *this;

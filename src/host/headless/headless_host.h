@@ -69,6 +69,10 @@ class HeadlessHost : public Host {
   // The words written on the speech line, joined by their own spaces.
   std::string SpeechText() const;
   bool ScriptDone() const { return next_ >= steps_.size(); }
+  size_t StepsLeft() const { return steps_.size() - next_; }
+  // Forgets the steps already taken, so that a script that keeps growing
+  // (steps added while the program runs) holds only what is still to come.
+  void DropTakenSteps();
 
   // ---- Host.
   int64_t NowMs() override { return now_; }
