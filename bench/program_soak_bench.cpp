@@ -41,15 +41,17 @@ void BM_Soak(benchmark::State& state) {
   std::mt19937 random(20261223);
   std::vector<uint8_t> bytes(1024);
   // Random steps, with the keys that end the program (Escape at the
-  // notice or the name, Alt-X anywhere) made rarer, so that runs get past
-  // start-up into the activities.
+  // notice or the name, Alt-X anywhere, Y to the exit question) made
+  // rarer, so that runs get past start-up into the activities.
   auto randomBytes = [&] {
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
       const uint8_t op = bytes[i];
       const std::string_view key =
           op < 160 ? kq::fuzzing::kCommonKeys[op % 40] : std::string_view{};
-      if ((key == "Esc" || key == "Alt+X") && random() % 4 != 0)
+      const bool ends = key == "Esc" || key == "Alt+X" || key == "Y" ||
+                        key == "y";
+      if (ends && random() % 8 != 0)
         bytes[i] = static_cast<uint8_t>(op - op % 40 + 2 + random() % 12);
     }
   };
