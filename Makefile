@@ -57,7 +57,7 @@ deb:
 	  tar -c --exclude='./build*' --exclude=./.git --exclude='./keyquill_*.deb' . \
 	    | tar -x -C $(DEB_BUILD)/keyquill; \
 	fi
-	cd $(DEB_BUILD)/keyquill && dpkg-buildpackage -us -uc -b
+	cd $(DEB_BUILD)/keyquill && DEB_BUILD_OPTIONS="parallel=$(JOBS) $$DEB_BUILD_OPTIONS" dpkg-buildpackage -us -uc -b
 	lintian --info $(DEB_BUILD)/keyquill_*.changes
 	rm -f keyquill_*.deb
 	cp $(DEB_BUILD)/keyquill_*.deb .
