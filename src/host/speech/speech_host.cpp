@@ -41,6 +41,12 @@ void SpeechHost::Present(const VideoState& video) {
   Show(v);
 }
 
+void SpeechHost::PresentEndClear(const VideoState& video) {
+  VideoState v = Shown(video);
+  inner_.PresentEndClear(v);
+  Show(v);
+}
+
 void SpeechHost::BeforeHeard(const VideoState& video) {
   VideoState v = Shown(video);
   if (haveShown_ && v.cells == shown_.cells) return;

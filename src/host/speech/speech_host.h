@@ -27,6 +27,7 @@ class SpeechHost : public Host {
 
   int64_t NowMs() override { return inner_.NowMs(); }
   void Present(const VideoState& video) override;
+  void PresentEndClear(const VideoState& video) override;
   void BeforeHeard(const VideoState& video) override;
   void Heard(const VideoState& video, int col, int row, std::string_view text,
              bool speechLine) override;

@@ -106,5 +106,21 @@ TEST_F(SpeechHostTest, WithAnOutputTheSpeechLineNeverReachesTheDisplay) {
             (std::vector<std::vector<std::string>>{{"ab cd", "typed"}}));
 }
 
+// The clear at the program's end reaches the display as that clear, so a
+// terminal can show it in its own colours.
+TEST_F(SpeechHostTest, TheEndClearPassesThrough) {
+  RecordingOutput output;
+  for (SpeechOutput* out : {static_cast<SpeechOutput*>(nullptr),
+                            static_cast<SpeechOutput*>(&output)}) {
+    display.endClears = 0;
+    Start(out);
+    kit::SetTextArea(1, 1, kScreenCols, kScreenRows);
+    kit::ClrScr();
+    kit::FlushEndClear();
+    EXPECT_EQ(display.endClears, 1);
+    EXPECT_EQ(Row(display.Screen(), 1), std::string(80, ' '));
+  }
+}
+
 }  // namespace
 }  // namespace kq
