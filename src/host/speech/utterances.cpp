@@ -5,22 +5,6 @@
 #include "host/terminal/cp437.h"
 
 namespace kq {
-namespace {
-
-void AppendUtf8(char32_t u, std::string& out) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
-}  // namespace
 
 std::string SpokenText(std::string_view cp437) {
   std::string out;
@@ -44,7 +28,7 @@ std::string SpokenText(std::string_view cp437) {
       out += ' ';
     }
     lineBreak = space = false;
-    AppendUtf8(Cp437ToUnicode(byte), out);
+    out += Cp437ToUtf8(byte);
   }
   return out;
 }

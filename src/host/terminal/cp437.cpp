@@ -72,6 +72,28 @@ char32_t Cp437ToUnicode(uint8_t byte) {
   return kHigh[byte - 0x80];
 }
 
+const std::string& Cp437ToUtf8(uint8_t byte) {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b) {
+      const char32_t u = Cp437ToUnicode(static_cast<uint8_t>(b));
+      std::string& out = t[b];
+      if (u < 0x80) {
+        out += static_cast<char>(u);
+      } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      }
+    }
+    return t;
+  }();
+  return table[byte];
+}
+
 int UnicodeToCp437(char32_t ch) {
   if (ch < 0x80) return static_cast<int>(ch);
   if (ch > 0xFFFF) return -1;

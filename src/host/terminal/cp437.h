@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kq {
 
@@ -11,6 +12,10 @@ namespace kq {
 // graphic symbols (0x01 is a smiling face, 0x7F a house); 0x00 shows as a
 // blank, as it does in video memory.
 char32_t Cp437ToUnicode(uint8_t byte);
+
+// The same character as UTF-8 (every one of them lies below U+10000), from
+// a table built once: the renderer writes one per changed cell.
+const std::string& Cp437ToUtf8(uint8_t byte);
 
 // The code page 437 byte for `ch`, or -1 when the code page has none.
 // U+0000..U+007F are themselves (a control character stays a control); the

@@ -16,35 +16,6 @@ constexpr int kAnsiOfCga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kBrightness[16] = {0, 1, 4, 6, 2, 3, 5, 7,
                                  8, 9, 12, 14, 10, 11, 13, 15};
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// UTF-8 of every code page 437 byte, built once.
-const std::array<std::string, 256>& GlyphTable() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
-    for (int b = 0; b < 256; ++b)
-      AppendUtf8(Cp437ToUnicode(static_cast<uint8_t>(b)), t[b]);
-    return t;
-  }();
-  return table;
-}
-
 void AppendNumber(int n, std::string& out) { out += std::to_string(n); }
 
 void AppendCup(int col, int row, std::string& out) {
@@ -173,7 +144,7 @@ void ScreenRenderer::MoveTo(int col, int row, const VideoState& video,
       for (int c = col_; c < col && same; ++c) {
         const Cell& cell = video.At(c, row);
         same = StyleOf(cell.attr) == style_;
-        cells += GlyphTable()[cell.ch];
+        cells += Cp437ToUtf8(cell.ch);
       }
       if (same && cells.size() <= cufLength) {
         out += cells;
@@ -190,7 +161,7 @@ void ScreenRenderer::MoveTo(int col, int row, const VideoState& video,
 }
 
 void ScreenRenderer::PutCell(const Cell& cell, std::string& out) {
-  out += GlyphTable()[cell.ch];
+  out += Cp437ToUtf8(cell.ch);
   // Past the last column the position is left unknown: the terminal may
   // hold its cursor there or keep a pending wrap.
   col_ = col_ < kScreenCols ? col_ + 1 : 0;

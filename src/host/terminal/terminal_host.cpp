@@ -257,17 +257,7 @@ void TerminalHost::PlainOutput(std::string_view text) {
         byte == '\b') {
       out += c;
     } else {
-      char32_t u = Cp437ToUnicode(byte);
-      if (u < 0x80) {
-        out += static_cast<char>(u);
-      } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      }
+      out += Cp437ToUtf8(byte);
     }
     previous = c;
   }
