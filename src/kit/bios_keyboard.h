@@ -31,12 +31,19 @@ enum Flags18 : uint8_t {
 struct BiosFlags {
   uint8_t shift = 0;     // first flag byte
   uint8_t extended = 0;  // second flag byte
+  // Alt-keypad entry: the number typed on the keypad digits while Alt is
+  // held, delivered as a character (scan code 0) when Alt goes up. Only
+  // where the terminal reports the Alt key's own press and release, since
+  // elsewhere the release that ends the entry never comes.
+  uint8_t altEntry = 0;
+  uint8_t altKeysDown = 0;  // ModBits of the Alt keys reported as pressed
 };
 
 // The BIOS model, pure and table-driven: applies one physical event to the
 // flag bytes (modifiers held, locks the terminal reported, the Insert toggle)
 // and returns the enhanced key word it produces, if any. Ctrl-Break gives
-// the key word 0; releases and lone modifiers give none.
+// the key word 0; releases and lone modifiers give none, except the release
+// of Alt that ends an Alt-keypad entry.
 std::optional<uint16_t> TranslateKeyEvent(const KeyEvent& event,
                                           BiosFlags& flags);
 

@@ -214,6 +214,20 @@ void UpdateFlags(const KeyEvent& event, BiosFlags& flags) {
 std::optional<uint16_t> TranslateKeyEvent(const KeyEvent& event,
                                           BiosFlags& flags) {
   UpdateFlags(event, flags);
+  if (const uint8_t altKey = ModBitOf(event.key) & kAnyAlt) {
+    if (event.action != KeyAction::Release) {
+      flags.altKeysDown |= altKey;
+      return std::nullopt;
+    }
+    flags.altKeysDown &= static_cast<uint8_t>(~altKey);
+    if (flags.altKeysDown != 0 || (flags.shift & kFlagAlt)) return std::nullopt;
+    // The last Alt key is up: the number entered, if any, is the character
+    // (its low byte, as the BIOS keeps it; 0 gives nothing).
+    const uint8_t entered = flags.altEntry;
+    flags.altEntry = 0;
+    if (entered == 0) return std::nullopt;
+    return W(0, entered);
+  }
   if (event.action == KeyAction::Release || event.key >= Key::Count_) {
     return std::nullopt;
   }
@@ -229,6 +243,16 @@ std::optional<uint16_t> TranslateKeyEvent(const KeyEvent& event,
   const bool shift = flags.shift & (kFlagLeftShift | kFlagRightShift);
   const bool ctrl = flags.shift & kFlagCtrl;
   const bool alt = flags.shift & kFlagAlt;
+
+  // Keypad digits with Alt held (and no Ctrl) add to the Alt-keypad number
+  // whatever Num Lock says; any other key starts it again.
+  const bool keypadDigit = event.key >= Key::Kp0 && event.key <= Key::Kp9;
+  if (keypadDigit && alt && !ctrl && flags.altKeysDown != 0) {
+    const int digit = static_cast<int>(event.key) - static_cast<int>(Key::Kp0);
+    flags.altEntry = static_cast<uint8_t>(flags.altEntry * 10 + digit);
+    return std::nullopt;
+  }
+  flags.altEntry = 0;
 
   // What the terminal typed wins: a capital without Shift held, '!' on 1.
   if (event.text != 0 && !ctrl && !alt) {

@@ -301,10 +301,10 @@ TEST(NameKey, ModifiersAloneNameNothing) {
 TEST(NameKey, UnknownKeyWordClicksAndHasNoModifier) {
   test::NamingMachine m;
   // 65 entered with Alt and the keypad's 6 and 5: the character alone.
-  KeyEvent entered;
-  entered.key = Key::Text;
-  entered.text = 65;
-  m.host.Event(entered);
+  m.host.Event(Pressed(Key::LeftAlt, kLeftAlt))
+      .Event(Pressed(Key::Kp6, kLeftAlt))
+      .Event(Pressed(Key::Kp5, kLeftAlt))
+      .Event(Released(Key::LeftAlt, kLeftAlt));
   const std::vector<Named> named = NameAll();
   ASSERT_EQ(named.size(), 1u);
   EXPECT_EQ(named[0].name, "Unknown Key");

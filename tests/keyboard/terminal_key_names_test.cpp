@@ -40,8 +40,21 @@ constexpr Recorded kKitty[] = {
     {"Num Lock (turns on)", "\x1b[57360u\x1b[57360;129:3u", "NumLock On"},
     {"keypad 7, Num Lock on", "\x1b[57406;129u\x1b[57406;129:3u", "Pad 7"},
     {"a, Num Lock on", "\x1b[97;129u\x1b[97;129:3u", "a"},
+    // Alt held over keypad digits enters their number as a character when
+    // Alt goes up: 65 is no key of the table, 6 is keypad 6's Shift word.
+    {"Alt+keypad 6, 5, Num Lock on",
+     "\x1b[57443;129u\x1b[57405;131u\x1b[57405;131:3u\x1b[57404;131u"
+     "\x1b[57404;131:3u\x1b[57443;131:3u",
+     "Unknown Key"},
+    {"Alt+keypad 6, Num Lock on",
+     "\x1b[57443;129u\x1b[57405;131u\x1b[57405;131:3u\x1b[57443;131:3u",
+     "Pad 6"},
     {"Home (grey), Num Lock on", "\x1b[1;129H\x1b[1;129:3H", "Home"},
     {"Num Lock (turns off)", "\x1b[57360;129u\x1b[57360;129:3u", "NumLock Off"},
+    {"Alt+keypad 6, 5, Num Lock off",
+     "\x1b[57443;3u\x1b[57418;3u\x1b[57418;3:3u\x1b[1;3E\x1b[1;3:3E"
+     "\x1b[57443;3:3u",
+     "Unknown Key"},
     {"Home (grey)", "\x1b[H\x1b[1;1:3H", "Home"},
     {"keypad 0, Num Lock off", "\x1b[57425u\x1b[57425;1:3u", "Pad Insert On"},
     {"Insert (grey)", "\x1b[2~\x1b[2;1:3~", "Insert Off"},

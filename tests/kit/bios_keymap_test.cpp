@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/bios_keyboard.h"
 
@@ -176,6 +177,30 @@ std::optional<uint16_t> Translate(const KeyEvent& e) {
   return TranslateKeyEvent(e, flags);
 }
 
+KeyEvent Release(Key key, uint8_t mods = 0) {
+  KeyEvent e = Press(key, mods);
+  e.action = KeyAction::Release;
+  return e;
+}
+
+// Alt-keypad entry as a terminal that reports modifier keys sends it: the
+// left Alt down, the keypad digits of `digits` with Alt held, Alt up.
+// Returns every word that came out, in order.
+std::vector<uint16_t> AltKeypadEntry(const std::string& digits, BiosFlags& flags) {
+  std::vector<uint16_t> words;
+  auto feed = [&](const KeyEvent& e) {
+    if (std::optional<uint16_t> w = TranslateKeyEvent(e, flags)) words.push_back(*w);
+  };
+  feed(Press(Key::LeftAlt, kLeftAlt));
+  for (char d : digits) {
+    const Key key = static_cast<Key>(static_cast<int>(Key::Kp0) + (d - '0'));
+    feed(Press(key, kLeftAlt));
+    feed(Release(key, kLeftAlt));
+  }
+  feed(Release(Key::LeftAlt, kLeftAlt));
+  return words;
+}
+
 // Rows 101-111 are the keypad's digits, listed with Num Lock on.
 uint8_t LocksForRow(int number) { return number >= 101 && number <= 111 ? kNumLock : 0; }
 
@@ -206,8 +231,8 @@ TEST(BiosKeymapTable, HoldsEveryRowAndNoWordTwice) {
 }
 
 // Each listed word, from the key and modifiers its row and column name.
-// Words with scan code 0 are characters entered without a key of their own
-// (the keypad digits' Shift column lists what Alt-numpad entry gives);
+// Words with scan code 0 are characters entered with Alt and the keypad
+// (the keypad digits' Shift column lists what Alt-keypad entry gives);
 // row 122's 04:00 is no BIOS word of any physical key (the enhanced BIOS
 // gives Ctrl-Insert as row 13's 92:E0) and only the table knows it.
 TEST(BiosKeymapTable, EveryListedWordComesFromItsKey) {
@@ -217,17 +242,22 @@ TEST(BiosKeymapTable, EveryListedWordComesFromItsKey) {
     for (int col = kPlainCol; col <= kAltCol; ++col) {
       const uint16_t listed = row.words[col];
       if (listed == 0 || row.key == Key::None) continue;
+      ++checked;
+      if ((listed >> 8) == 0) {
+        BiosFlags flags;
+        EXPECT_EQ(AltKeypadEntry(std::to_string(listed), flags),
+                  std::vector<uint16_t>{listed})
+            << "row " << row.number << " column " << col;
+        continue;
+      }
       KeyEvent e = Press(row.key, kColumnMods[col], LocksForRow(row.number));
       uint16_t want = listed;
       if (listed == 0xFFFF) {
         e.mods = kRightCtrl;  // Ctrl-Break
         want = 0;
-      } else if ((listed >> 8) == 0) {
-        e = Press(Key::Text, 0, 0, static_cast<uint8_t>(listed));
       }
       EXPECT_EQ(Hex(Translate(e)), Hex(want))
           << "row " << row.number << " column " << col;
-      ++checked;
     }
   }
   EXPECT_EQ(checked, 327);
@@ -326,6 +356,53 @@ TEST(BiosKeymap, CombinationsByBiosRules) {
   for (const Case& c : cases) {
     EXPECT_EQ(Hex(Translate(c.event)), Hex(c.want)) << c.what;
   }
+}
+
+// Alt-keypad entry: the number comes out as a character when Alt goes up,
+// whatever Num Lock says, in its low byte; any other key starts it again.
+// Where the terminal never reports the Alt key itself, its release would
+// never come, so the keypad keys keep their Alt words there.
+TEST(BiosKeymap, AltKeypadEntryGivesTheNumberWhenAltGoesUp) {
+  struct Case {
+    const char* digits;
+    std::vector<uint16_t> want;
+  } cases[] = {
+      {"65", {0x0041}},   // "A", a word no table row lists
+      {"6", {0x0006}},
+      {"0130", {0x0082}},
+      {"256", {}},        // 256 keeps the low byte 0: nothing
+      {"", {}},           // Alt alone
+  };
+  for (const Case& c : cases) {
+    for (uint8_t locks : {uint8_t{0}, uint8_t{kFlagNumLock}}) {
+      BiosFlags flags;
+      flags.shift = locks;
+      EXPECT_EQ(AltKeypadEntry(c.digits, flags), c.want) << c.digits;
+      EXPECT_EQ(flags.altEntry, 0) << c.digits;
+    }
+  }
+
+  // Another key between the digits is itself (Alt A) and starts again.
+  BiosFlags flags;
+  std::vector<uint16_t> words;
+  for (const KeyEvent& e :
+       {Press(Key::LeftAlt, kLeftAlt), Press(Key::Kp6, kLeftAlt),
+        Press(Key::A, kLeftAlt), Press(Key::Kp5, kLeftAlt),
+        Release(Key::LeftAlt, kLeftAlt)}) {
+    if (std::optional<uint16_t> w = TranslateKeyEvent(e, flags)) words.push_back(*w);
+  }
+  EXPECT_EQ(words, (std::vector<uint16_t>{0x1E00, 0x0005}));
+
+  // With both Alt keys down the number waits for the second to go up.
+  flags = {};
+  EXPECT_EQ(TranslateKeyEvent(Press(Key::LeftAlt, kLeftAlt), flags), std::nullopt);
+  EXPECT_EQ(TranslateKeyEvent(Press(Key::RightAlt, kLeftAlt | kRightAlt), flags), std::nullopt);
+  EXPECT_EQ(TranslateKeyEvent(Press(Key::Kp7, kLeftAlt | kRightAlt), flags), std::nullopt);
+  EXPECT_EQ(TranslateKeyEvent(Release(Key::LeftAlt, kLeftAlt | kRightAlt), flags), std::nullopt);
+  EXPECT_EQ(TranslateKeyEvent(Release(Key::RightAlt, kRightAlt), flags), 0x0007);
+
+  // Alt known only from the keypad key's own report: its Alt word.
+  EXPECT_EQ(Hex(Translate(Press(Key::Kp5, kLeftAlt, kNumLock))), "9C:00");
 }
 
 TEST(BiosKeymap, ReleasesGiveNothingAndRepeatsActLikePresses) {

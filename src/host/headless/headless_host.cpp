@@ -32,6 +32,10 @@ constexpr NamedKey kNamedKeys[] = {
     {"CapsLock", Key::CapsLock}, {"NumLock", Key::NumLock},
 };
 
+bool IsModifierKey(Key key) {
+  return key >= Key::LeftShift && key <= Key::RightAlt;
+}
+
 }  // namespace
 
 KeyEvent NamedKeyEvent(std::string_view name) {
@@ -163,9 +167,12 @@ void HeadlessHost::RunDueSteps(KeySink& sink) {
     ++next_;
     if (step.isEvent) {
       sink.OnKeyEvent(step.event);
-      // A press is followed by its release, as on a real keyboard; the
-      // release carries no modifiers so held-key flags clear again.
-      if (step.event.key != Key::None) {
+      // A keystroke is followed by its release, as on a real keyboard; the
+      // release carries no modifiers so held-key flags clear again. A
+      // modifier key's own press waits for the release the script gives,
+      // since the keys pressed meanwhile are pressed with it held.
+      if (step.event.key != Key::None && step.event.action != KeyAction::Release &&
+          !IsModifierKey(step.event.key)) {
         KeyEvent release = step.event;
         release.action = KeyAction::Release;
         release.mods = 0;
