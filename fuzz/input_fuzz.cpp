@@ -119,7 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckEvent(e);
     std::optional<uint16_t> word = kq::TranslateKeyEvent(e, biosFlags);
     if (!word) continue;
-    Check(e.action != kq::KeyAction::Release);
+    if (e.action == kq::KeyAction::Release) {
+      // Only the release of Alt that ends an Alt-keypad entry gives a word:
+      // the entered number's character, with scan code 0.
+      Check(e.key == kq::Key::LeftAlt || e.key == kq::Key::RightAlt);
+      Check((*word >> 8) == 0 && (*word & 0xFF) != 0);
+      continue;
+    }
     CheckWord(e, *word);
   }
   return 0;
