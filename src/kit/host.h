@@ -58,6 +58,16 @@ class Host {
     (void)open;
   }
 
+  // A pick list waits with its highlight bar on an item it has not
+  // reported since it was drawn or since the bar last moved: on arrival at
+  // the list and after every move. `text` is the item as shown, trimmed
+  // (code page 437); `afterDraw` is true for the first report after the
+  // list was drawn. A host that speaks instead of the screen can say it.
+  virtual void Highlighted(std::string_view text, bool afterDraw) {
+    (void)text;
+    (void)afterDraw;
+  }
+
   // Block until input arrives (decoded events go to `sink`) or until
   // `deadlineMs` (in NowMs time) has passed. A deadline of -1 means no
   // deadline; a deadline at or before now only collects what is pending.

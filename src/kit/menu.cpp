@@ -137,8 +137,18 @@ void PickList::PlaceCursor() const {
   v.cursorRow = std::clamp(row_ + 1 + current_, 1, kScreenRows);
 }
 
+void PickList::ReportHighlight() {
+  if (current_ < 0 || current_ == reported_) return;
+  const bool afterDraw = reported_ < 0;
+  reported_ = current_;
+  const int textWidth = std::max(0, InteriorWidth() - 2);
+  CurrentHost().Highlighted(Trim(items_[current_].text.substr(0, textWidth)),
+                            afterDraw);
+}
+
 void PickList::Show() {
   if (shown_) return;
+  reported_ = -1;
   savedLeft_ = std::max(col_, 1);
   savedTop_ = std::max(row_, 1);
   savedRight_ = std::min(Right(), kScreenCols);
@@ -231,6 +241,7 @@ PickChoice PickList::Choose() {
   int key = 0;
   for (;;) {
     PlaceCursor();
+    ReportHighlight();
     key = ReadMenuKey();
     if (Contains(selectKeys_, static_cast<uint8_t>(key))) break;
     if (key == kMenuEscape) break;

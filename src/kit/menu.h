@@ -13,6 +13,9 @@
 // bar does not wrap and skips disabled items. Optionally PgUp / PgDn go to
 // the first / last item, and typing an item's select letter moves the bar
 // to the next item with that letter.
+//
+// While it waits, the list tells the host (Host::Highlighted) which item
+// the bar is on: on arrival and after every move.
 #pragma once
 
 #include <array>
@@ -99,6 +102,9 @@ class PickList {
   void DrawFrame() const;
   void DrawItem(int index) const;
   void PlaceCursor() const;
+  // Tells the host about the highlighted item if it has not yet since the
+  // list was drawn or the bar moved.
+  void ReportHighlight();
   int Step(int from, int direction) const;  // next enabled item or `from`
   int FirstEnabled() const;
   int LastEnabled() const;
@@ -118,6 +124,7 @@ class PickList {
   bool letterSelect_ = false;
   int current_ = -1;  // index into items_
   bool shown_ = false;
+  int reported_ = -1;  // the item last reported since the list was drawn
   int savedLeft_ = 0, savedTop_ = 0, savedRight_ = 0, savedBottom_ = 0;
   std::vector<Cell> saved_;
 };

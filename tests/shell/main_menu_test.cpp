@@ -225,6 +225,22 @@ TEST_F(MainMenuTest, SwitchesAndTabLeaveTheMenuAsItWas) {
   EXPECT_EQ(MainMenuState().selectKey, 9);
 }
 
+TEST_F(MainMenuTest, TheHighlightedItemIsReportedOnArrivalAndAfterEachMove) {
+  MenuRecord table = RecordingTable();
+  // Up at the top and Tab move nothing; the item run clears the screen and
+  // the menu is drawn again on its return.
+  Press({"Up", "Down", "Tab", "Down", "Enter"});
+  ASSERT_TRUE(RunUntilExhausted(table));
+  EXPECT_EQ(m.host.HighlightTexts(),
+            (std::vector<std::string>{"Work with Keyboard Drills on the Disk",
+                                      "Make Up Your Own Keyboard Drill",
+                                      "Play Davoz Azadaz", "Play Davoz Azadaz"}));
+  std::vector<bool> afterDraw;
+  for (const HeadlessHost::Highlight& h : m.host.highlights)
+    afterDraw.push_back(h.afterDraw);
+  EXPECT_EQ(afterDraw, (std::vector<bool>{true, false, false, true}));
+}
+
 struct HelpCase {
   std::vector<std::string> keys;
   int firstCol;

@@ -150,6 +150,12 @@ void HeadlessHost::Present(const VideoState& video) {
   ++presents;
 }
 
+std::vector<std::string> HeadlessHost::HighlightTexts() const {
+  std::vector<std::string> texts;
+  for (const Highlight& h : highlights) texts.push_back(h.text);
+  return texts;
+}
+
 void HeadlessHost::Heard(const VideoState& video, int col, int row,
                          std::string_view text, bool speechLine) {
   screen_ = video;

@@ -63,6 +63,14 @@ class HeadlessHost : public Host {
   std::vector<HeardWrite> heard;
   std::vector<ToneRecord> tones;
   std::vector<int64_t> bells;
+  // Each pick-list item reported as highlighted, in order.
+  struct Highlight {
+    std::string text;
+    bool afterDraw;
+    size_t heardBefore;  // how many heard writes came before it
+  };
+  std::vector<Highlight> highlights;
+  std::vector<std::string> HighlightTexts() const;
   std::string plainOutput;  // everything given to PlainOutput, in order
   int presents = 0;
   int endClears = 0;  // screens shown through PresentEndClear
@@ -83,6 +91,9 @@ class HeadlessHost : public Host {
   }
   void Heard(const VideoState& video, int col, int row, std::string_view text,
              bool speechLine) override;
+  void Highlighted(std::string_view text, bool afterDraw) override {
+    highlights.push_back({std::string(text), afterDraw, heard.size()});
+  }
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override;
   void StopTone() override;

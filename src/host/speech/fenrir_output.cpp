@@ -120,6 +120,12 @@ void FenrirOutput::Speak(const std::vector<std::string>& utterances) {
   if (!closed_ && !utterances.empty()) queue_->Push(utterances);
 }
 
+bool FenrirOutput::SpeaksHighlight(bool afterDraw) const {
+  // Fenrir reads the line the cursor moves to, but not when the cursor
+  // arrives together with a list drawn anew: only that first one is sent.
+  return afterDraw;
+}
+
 void FenrirOutput::Close() {
   if (closed_) return;
   closed_ = true;

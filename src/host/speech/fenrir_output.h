@@ -4,7 +4,9 @@
 // which Fenrir speaks with the student's voice, rate and punctuation
 // settings. Each message interrupts what Fenrir was saying, so the
 // utterances made between two waits go in one message, a line break
-// (which Fenrir reads as a pause) between them.
+// (which Fenrir reads as a pause) between them. Fenrir follows the cursor
+// itself, so of a pick list's highlighted items only the first after the
+// list is drawn is sent.
 //
 // Fenrir's settings come back on every way out: a small guardian process,
 // started when the output opens, waits on a pipe from the program and
@@ -38,6 +40,7 @@ class FenrirOutput : public SpeechOutput {
 
   ~FenrirOutput() override;
   void Speak(const std::vector<std::string>& utterances) override;
+  bool SpeaksHighlight(bool afterDraw) const override;
   // Sends what is still queued (waiting briefly), then gives Fenrir its
   // settings back and waits for the guardian to have done so. Safe to
   // call twice.

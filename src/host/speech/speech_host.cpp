@@ -101,6 +101,11 @@ void SpeechHost::SpeechWindow(const VideoState& video, bool open) {
   inner_.SpeechWindow(Shown(video), open);
 }
 
+void SpeechHost::Highlighted(std::string_view text, bool afterDraw) {
+  if (output_ && output_->SpeaksHighlight(afterDraw)) utterances_.Alone(text);
+  inner_.Highlighted(text, afterDraw);
+}
+
 void SpeechHost::FlushSpeech() {
   if (!output_) return;
   std::vector<std::string> batch = utterances_.Take();

@@ -9,7 +9,8 @@
 // only the word just written (video memory keeps what the program wrote
 // there), so that a screen reader that compares screens finds each word
 // alone. Either way, changes made before a heard write reach the display
-// before it.
+// before it. A pick list's highlighted item is an utterance of its own when
+// the output speaks it; on the screen it is left to the screen reader.
 #pragma once
 
 #include <array>
@@ -32,6 +33,7 @@ class SpeechHost : public Host {
   void Heard(const VideoState& video, int col, int row, std::string_view text,
              bool speechLine) override;
   void SpeechWindow(const VideoState& video, bool open) override;
+  void Highlighted(std::string_view text, bool afterDraw) override;
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override { inner_.StartTone(hz); }
   void StopTone() override { inner_.StopTone(); }

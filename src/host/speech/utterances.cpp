@@ -74,6 +74,12 @@ void UtteranceBuilder::SayEnds() {
   say_.clear();
 }
 
+void UtteranceBuilder::Alone(std::string_view text) {
+  EndRun();
+  std::string spoken = SpokenText(text);
+  if (!spoken.empty()) done_.push_back(std::move(spoken));
+}
+
 std::vector<std::string> UtteranceBuilder::Take() {
   if (!inSay_) EndRun();
   std::vector<std::string> out;

@@ -21,6 +21,9 @@ class UtteranceBuilder {
   void SayBegins();
   void SayWords(std::string_view text);
   void SayEnds();
+  // Text (code page 437) that is an utterance by itself; an ordinary run
+  // before it is one of its own.
+  void Alone(std::string_view text);
   // The program waits: the utterances finished since the last call, in
   // order (an open ordinary run is finished now; an open Say is not).
   std::vector<std::string> Take();

@@ -39,6 +39,7 @@ struct FenrirRun {
   int code = -1;
   std::vector<std::string> messages;  // all, from the first to the reset
   std::vector<HeardWrite> heard;      // the heard stream
+  std::vector<HeadlessHost::Highlight> highlights;
 
   // The utterances of every say message, in order.
   std::vector<std::string> Utterances() const {
@@ -75,18 +76,27 @@ FenrirRun RunWithFenrir(HeadlessHost& host, const std::vector<std::string>& para
   output->Close();
   run.messages = fenrir.WaitForMessage(FenrirOutput::kReset);
   run.heard = host.heard;
+  run.highlights = host.highlights;
   return run;
 }
 
-// Every word of the heard stream is said, in order, and nothing else; the
-// first message turns Fenrir's reading off and the last gives it back.
+// Every word of the heard stream is said, in order, and nothing else but
+// the highlighted items of lists just drawn; the first message turns
+// Fenrir's reading off and the last gives it back.
 void ExpectHeardStreamSaid(const FenrirRun& run) {
   ASSERT_GE(run.messages.size(), 2u);
   EXPECT_EQ(run.messages.front(), FenrirOutput::kReadingOff);
   EXPECT_EQ(run.messages.back(), FenrirOutput::kReset);
   std::vector<std::string> heardWords, saidWords;
-  for (const HeardWrite& h : run.heard)
-    for (std::string& w : Words(SpokenText(h.text))) heardWords.push_back(w);
+  size_t next = 0;  // the next highlight
+  for (size_t i = 0; i <= run.heard.size(); ++i) {
+    for (; next < run.highlights.size() && run.highlights[next].heardBefore == i; ++next)
+      if (run.highlights[next].afterDraw)
+        for (std::string& w : Words(SpokenText(run.highlights[next].text)))
+          heardWords.push_back(w);
+    if (i < run.heard.size())
+      for (std::string& w : Words(SpokenText(run.heard[i].text))) heardWords.push_back(w);
+  }
   for (const std::string& u : run.Utterances())
     for (std::string& w : Words(u)) saidWords.push_back(w);
   EXPECT_EQ(saidWords, heardWords);
@@ -147,6 +157,24 @@ TEST(FenrirOutputTest, ADrillLineWithAWrongKeyAndTheChart) {
   // The chart announces its first key.
   EXPECT_TRUE(run.Said("a 100 percent average accuracy and 100 percent last drill"))
       << [&] { std::string all; for (const std::string& x : u) all += x + "\n"; return all.substr(all.size() > 2500 ? all.size() - 2500 : 0); }();
+}
+
+TEST(FenrirOutputTest, AMenuItemIsSentOnArrivalAndLeftToFenrirAsTheBarMoves) {
+  HeadlessHost host;
+  host.Press("Enter").Type("ann").Press("Enter");
+  host.Press("Down", kShown).Press("Alt+X", kShown);
+  FenrirRun run = RunWithFenrir(host, {"/NT"});
+  ExpectHeardStreamSaid(run);
+  const std::vector<std::string> u = run.Utterances();
+  // The menu's words, then its first item on its own.
+  auto at = std::find(u.begin(), u.end(), "Work with Keyboard Drills on the Disk");
+  ASSERT_NE(at, u.begin()) << ::testing::PrintToString(u);
+  ASSERT_NE(at, u.end()) << ::testing::PrintToString(u);
+  EXPECT_EQ(at[-1], "Do you want to");
+  EXPECT_FALSE(run.Said("Make Up Your Own Keyboard Drill"));
+  EXPECT_EQ(host.HighlightTexts(),
+            (std::vector<std::string>{"Work with Keyboard Drills on the Disk",
+                                      "Make Up Your Own Keyboard Drill"}));
 }
 
 TEST(FenrirOutputTest, AWaitingKeyCutsTheSayShortWhereItStops) {

@@ -7,6 +7,7 @@
 
 #include "host/headless/headless_host.h"
 #include "kit/crt.h"
+#include "kit/menu.h"
 #include "screen/speech_line.h"
 #include "support/test_machine.h"
 
@@ -104,6 +105,23 @@ TEST_F(SpeechHostTest, WithAnOutputTheSpeechLineNeverReachesTheDisplay) {
   }
   EXPECT_EQ(output.batches,
             (std::vector<std::vector<std::string>>{{"ab cd", "typed"}}));
+}
+
+// An output that speaks highlighted items (speech-dispatcher's) gets each
+// as an utterance of its own, after what was written before it.
+TEST_F(SpeechHostTest, EachHighlightedItemIsAnUtteranceOfItsOwn) {
+  RecordingOutput output;
+  Start(&output);
+  kit::Write("Pick one");
+  kit::PickList list(10, 5, {0xDA, 0xC0, 0xBF, 0xD9, 0xC4, 0xB3},
+                     {0x1F, 0x1F, 0x17, 0x70, 0x1E, 0x1B, 0x18, 0x00});
+  list.AddItem("Apple", 1);
+  list.AddItem("Banana  split ", 2);
+  display.Press("Down").Press("Enter");
+  EXPECT_EQ(list.Choose().itemKey, 2);
+  EXPECT_EQ(output.batches,
+            (std::vector<std::vector<std::string>>{{"Pick one", "Apple"},
+                                                   {"Banana split"}}));
 }
 
 // The clear at the program's end reaches the display as that clear, so a
