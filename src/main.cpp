@@ -6,6 +6,7 @@
 // ...) are passed on untouched.
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -54,6 +56,10 @@ bool ParseMs(std::string_view text, int max, int& ms) {
   ms = value;
   return true;
 }
+
+// How long --speech=fenrir looks for the socket before it uses the screen.
+constexpr int kFenrirWaitStepMs = 50;
+constexpr int kFenrirWaitTries = 20;
 
 // The speech output the mode asks for; null for the speech line on the
 // screen (also when the asked-for output cannot be had).
@@ -132,6 +138,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<kq::FenrirOutput> fenrir;
   if (speechMode == kq::SpeechMode::Auto || speechMode == kq::SpeechMode::Fenrir)
     fenrir = OpenFenrir();
+  // Asked for by name, Fenrir gets a moment: one that has only just started
+  // this program (as its first command) makes its socket a little later.
+  for (int tries = 0; !fenrir && speechMode == kq::SpeechMode::Fenrir &&
+                      tries < kFenrirWaitTries;
+       ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kFenrirWaitStepMs));
+    fenrir = OpenFenrir();
+  }
   std::unique_ptr<kq::SpeechdOutput> speechd;
   if (speechMode == kq::SpeechMode::Speechd) speechd = kq::SpeechdOutput::Open();
   kq::SpeechOutput* output = fenrir ? static_cast<kq::SpeechOutput*>(fenrir.get())
