@@ -140,11 +140,11 @@ int main(int argc, char** argv) {
     fenrir = OpenFenrir();
   // Asked for by name, Fenrir gets a moment: one that has only just started
   // this program (as its first command) makes its socket a little later.
-  for (int tries = 0; !fenrir && speechMode == kq::SpeechMode::Fenrir &&
-                      tries < kFenrirWaitTries;
-       ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kFenrirWaitStepMs));
-    fenrir = OpenFenrir();
+  if (speechMode == kq::SpeechMode::Fenrir) {
+    for (int tries = 0; !fenrir && tries < kFenrirWaitTries; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kFenrirWaitStepMs));
+      fenrir = OpenFenrir();
+    }
   }
   std::unique_ptr<kq::SpeechdOutput> speechd;
   if (speechMode == kq::SpeechMode::Speechd) speechd = kq::SpeechdOutput::Open();
