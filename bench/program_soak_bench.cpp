@@ -25,7 +25,8 @@ long StatusKb(const std::string& field) {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    if (line.rfind(field + ":", 0) == 0)
+      return std::stol(line.substr(field.size() + 1));
   return -1;
 }
 
@@ -49,8 +50,8 @@ void BM_Soak(benchmark::State& state) {
       const uint8_t op = bytes[i];
       const std::string_view key =
           op < 160 ? kq::fuzzing::kCommonKeys[op % 40] : std::string_view{};
-      const bool ends = key == "Esc" || key == "Alt+X" || key == "Y" ||
-                        key == "y";
+      const bool ends =
+          key == "Esc" || key == "Alt+X" || key == "Y" || key == "y";
       if (ends && random() % 8 != 0)
         bytes[i] = static_cast<uint8_t>(op - op % 40 + 2 + random() % 12);
     }
@@ -101,8 +102,9 @@ void BM_Soak(benchmark::State& state) {
         peakEnd = 0;  // measured at the end
       }
     }
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
-                  .count();
+    seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0)
+            .count();
     peakEnd = StatusKb("VmHWM");
     rssEnd = StatusKb("VmRSS");
   }

@@ -18,8 +18,8 @@ void BM_DecodeKittyLetter(benchmark::State& state) {
   std::vector<kq::KeyEvent> events;
   for (auto _ : state) {
     events.clear();
-    decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0,
-                 events);
+    decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                 0, events);
     benchmark::DoNotOptimize(events.data());
   }
 }
@@ -31,8 +31,8 @@ void BM_DecodeLegacyArrow(benchmark::State& state) {
   std::vector<kq::KeyEvent> events;
   for (auto _ : state) {
     events.clear();
-    decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0,
-                 events);
+    decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                 0, events);
     benchmark::DoNotOptimize(events.data());
   }
 }
@@ -49,7 +49,8 @@ kq::VideoState ColourfulScreen() {
 
 // One typed character on an otherwise unchanged screen.
 void BM_RenderOneCell(benchmark::State& state) {
-  kq::ScreenRenderer renderer(kq::ColourMode::Colour, kq::CursorStyleKind::Decscusr);
+  kq::ScreenRenderer renderer(kq::ColourMode::Colour,
+                              kq::CursorStyleKind::Decscusr);
   kq::VideoState v = ColourfulScreen();
   std::string out;
   renderer.Render(v, out);
@@ -66,7 +67,8 @@ BENCHMARK(BM_RenderOneCell);
 
 // A present with nothing changed (every wait flushes the screen first).
 void BM_RenderNothingChanged(benchmark::State& state) {
-  kq::ScreenRenderer renderer(kq::ColourMode::Colour, kq::CursorStyleKind::Decscusr);
+  kq::ScreenRenderer renderer(kq::ColourMode::Colour,
+                              kq::CursorStyleKind::Decscusr);
   const kq::VideoState v = ColourfulScreen();
   std::string out;
   renderer.Render(v, out);

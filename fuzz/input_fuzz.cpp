@@ -26,7 +26,8 @@ void CheckEvent(const kq::KeyEvent& e) {
   Check(e.key != kq::Key::None && e.key < kq::Key::Count_);
   Check(e.action <= kq::KeyAction::Release);
   Check((e.mods & ~0x3F) == 0);
-  Check((e.locksKnown & ~(kq::kCapsLock | kq::kNumLock | kq::kScrollLock)) == 0);
+  Check((e.locksKnown & ~(kq::kCapsLock | kq::kNumLock | kq::kScrollLock)) ==
+        0);
   // Text is a printable character; a Text key always has one.
   Check(e.text == 0 || (e.text >= 0x20 && e.text != 0x7F));
   if (e.key == kq::Key::Text) Check(e.text >= 0x80);
@@ -60,7 +61,8 @@ const std::unordered_set<uint16_t>& TableWords() {
           e.locksKnown = kq::kCapsLock | kq::kNumLock | kq::kScrollLock;
           e.locksOn = static_cast<uint8_t>(locks);
           kq::BiosFlags flags;
-          if (std::optional<uint16_t> w = kq::TranslateKeyEvent(e, flags)) all.insert(*w);
+          if (std::optional<uint16_t> w = kq::TranslateKeyEvent(e, flags))
+            all.insert(*w);
         }
       }
     }
@@ -71,7 +73,8 @@ const std::unordered_set<uint16_t>& TableWords() {
 
 // A word is in the tables, or carries the character the terminal sent.
 void CheckWord(const kq::KeyEvent& e, uint16_t word) {
-  Check(TableWords().count(word) != 0 || (e.text != 0 && (word & 0xFF) == e.text));
+  Check(TableWords().count(word) != 0 ||
+        (e.text != 0 && (word & 0xFF) == e.text));
 }
 
 }  // namespace

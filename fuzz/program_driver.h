@@ -48,16 +48,17 @@ struct RunFailed {
 
 // The keys a student presses most, by name.
 inline constexpr std::array<std::string_view, 40> kCommonKeys = {
-    "Enter", "Esc",   "Up",     "Down",   "Left",      "Right",  "Home",
-    "End",   "PgUp",  "PgDn",   "Tab",    "Shift+Tab", "Backspace", "Space",
-    "F1",    "Y",     "N",      "y",      "n",         "a",      "s",
-    "d",     "f",     "j",      "k",      "l",         ";",      "e",
-    "Alt+X", "Ctrl+S", "Ctrl+V", "Ctrl+N", "Ctrl+Break", "Insert", "Delete",
-    "1",     "Kp5",   "CapsLock", "F10",  "q"};
+    "Enter",     "Esc",      "Up",         "Down",   "Left",   "Right",
+    "Home",      "End",      "PgUp",       "PgDn",   "Tab",    "Shift+Tab",
+    "Backspace", "Space",    "F1",         "Y",      "N",      "y",
+    "n",         "a",        "s",          "d",      "f",      "j",
+    "k",         "l",        ";",          "e",      "Alt+X",  "Ctrl+S",
+    "Ctrl+V",    "Ctrl+N",   "Ctrl+Break", "Insert", "Delete", "1",
+    "Kp5",       "CapsLock", "F10",        "q"};
 
 inline constexpr std::array<int64_t, 4> kCommonGaps = {1, 40, 150, 700};
-inline constexpr std::array<int64_t, 8> kPauseScale = {1,    10,    100,  1000,
-                                                       5000, 20000, 3,    300};
+inline constexpr std::array<int64_t, 8> kPauseScale = {1,    10,    100, 1000,
+                                                       5000, 20000, 3,   300};
 
 // The character a US terminal types for `key`, plain or shifted; 0 if none.
 inline uint8_t LayoutChar(Key key, bool shifted) {
@@ -81,7 +82,8 @@ inline Key AnyKey(uint8_t arg) {
 
 // Appends the steps `data` encodes to `host`; returns the number of key
 // events among them.
-inline size_t DecodeSteps(const uint8_t* data, size_t size, HeadlessHost& host) {
+inline size_t DecodeSteps(const uint8_t* data, size_t size,
+                          HeadlessHost& host) {
   size_t events = 0;
   for (size_t i = 0; i + 1 < size; i += 2) {
     const uint8_t op = data[i], arg = data[i + 1];
@@ -94,8 +96,8 @@ inline size_t DecodeSteps(const uint8_t* data, size_t size, HeadlessHost& host) 
       KeyEvent e;
       e.key = AnyKey(arg);
       e.mods = static_cast<uint8_t>(op - 160);
-      e.action = (arg & 0x80) && (arg & 0x40) ? KeyAction::Repeat
-                                              : KeyAction::Press;
+      e.action =
+          (arg & 0x80) && (arg & 0x40) ? KeyAction::Repeat : KeyAction::Press;
       if (e.key == Key::Text) {
         e.text = static_cast<uint8_t>(0x80 | (arg * 37));
       } else if (!(arg & 0x40) && !(e.mods & (kAnyCtrl | kAnyAlt))) {
@@ -130,9 +132,8 @@ struct StartChoice {
 };
 
 inline StartChoice DecodeStart(uint8_t b) {
-  static constexpr std::string_view kSchemes[] = {"",      "/COLOR", "/co80",
-                                                  "/MONO", "/BW80",  "/LCD",
-                                                  "/laptop", "/?"};
+  static constexpr std::string_view kSchemes[] = {
+      "", "/COLOR", "/co80", "/MONO", "/BW80", "/LCD", "/laptop", "/?"};
   StartChoice c;
   if (b & 1) c.params.emplace_back("/NT");
   const std::string_view scheme = kSchemes[(b >> 1) & 7];

@@ -41,7 +41,8 @@ bool IsHelpOption(std::string_view arg) {
 // "/?", "-h" and "--help" all print the tutor's own usage text; the Linux
 // options are described in the manual page.
 void PrintUsage() {
-  for (const std::string& line : kq::UsageLines()) std::printf("%s\n", line.c_str());
+  for (const std::string& line : kq::UsageLines())
+    std::printf("%s\n", line.c_str());
 }
 
 // Parses a whole number of milliseconds between 0 and `max`.
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::printf("Keyquill, Student Program\nDemo Version %s\n", KEYQUILL_VERSION);
+      std::printf("Keyquill, Student Program\nDemo Version %s\n",
+                  KEYQUILL_VERSION);
       return 0;
     }
     if (arg == "--no-sound") {
@@ -95,14 +97,16 @@ int main(int argc, char** argv) {
     }
     if (arg.starts_with("--speech-pause=")) {
       if (!ParseMs(arg.substr(15), 1000, speechPause)) {
-        std::fprintf(stderr, "keyquill: --speech-pause takes 0 to 1000 milliseconds\n");
+        std::fprintf(stderr,
+                     "keyquill: --speech-pause takes 0 to 1000 milliseconds\n");
         return kBadOptionExitCode;
       }
       continue;
     }
     if (arg.starts_with("--escape-delay=")) {
       if (!ParseMs(arg.substr(15), 5000, escapeDelay)) {
-        std::fprintf(stderr, "keyquill: --escape-delay takes 0 to 5000 milliseconds\n");
+        std::fprintf(stderr,
+                     "keyquill: --escape-delay takes 0 to 5000 milliseconds\n");
         return kBadOptionExitCode;
       }
       continue;
@@ -110,8 +114,9 @@ int main(int argc, char** argv) {
     if (arg.starts_with("--speech=")) {
       std::optional<kq::SpeechMode> mode = kq::ParseSpeechMode(arg.substr(9));
       if (!mode) {
-        std::fprintf(stderr,
-                     "keyquill: --speech takes auto, screen, fenrir or speechd\n");
+        std::fprintf(
+            stderr,
+            "keyquill: --speech takes auto, screen, fenrir or speechd\n");
         return kBadOptionExitCode;
       }
       speechMode = *mode;
@@ -136,7 +141,8 @@ int main(int argc, char** argv) {
     return kNotATerminalExitCode;
   }
   std::unique_ptr<kq::FenrirOutput> fenrir;
-  if (speechMode == kq::SpeechMode::Auto || speechMode == kq::SpeechMode::Fenrir)
+  if (speechMode == kq::SpeechMode::Auto ||
+      speechMode == kq::SpeechMode::Fenrir)
     fenrir = OpenFenrir();
   // Asked for by name, Fenrir gets a moment: one that has only just started
   // this program (as its first command) makes its socket a little later.
@@ -147,9 +153,10 @@ int main(int argc, char** argv) {
     }
   }
   std::unique_ptr<kq::SpeechdOutput> speechd;
-  if (speechMode == kq::SpeechMode::Speechd) speechd = kq::SpeechdOutput::Open();
-  kq::SpeechOutput* output = fenrir ? static_cast<kq::SpeechOutput*>(fenrir.get())
-                                    : speechd.get();
+  if (speechMode == kq::SpeechMode::Speechd)
+    speechd = kq::SpeechdOutput::Open();
+  kq::SpeechOutput* output =
+      fenrir ? static_cast<kq::SpeechOutput*>(fenrir.get()) : speechd.get();
   // Spoken elsewhere, the words need no time on the screen.
   kq::SpeechWordPauseMs = output ? 0 : speechPause;
   kq::SpeechHost speechHost(host, output);

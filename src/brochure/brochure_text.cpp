@@ -5,13 +5,15 @@ namespace kq {
 
 const std::array<std::string_view, 168> BrochureText = {
     // Page 1
-    "Keyquill teaches blind and visually impaired students to type, with speech",
+    "Keyquill teaches blind and visually impaired students to type, with "
+    "speech",
     "or large print guiding every keystroke.",
     "",
     "Purpose",
     "",
     "Keyquill was written for students who cannot rely on sight to learn the",
-    "keyboard. Every instruction, every model line and every result is given in",
+    "keyboard. Every instruction, every model line and every result is given "
+    "in",
     "a form that a speech synthesizer or a large-print program can present, so",
     "that the student can practice without a sighted helper at the side.",
     "",
@@ -22,13 +24,16 @@ const std::array<std::string_view, 168> BrochureText = {
     "Description",
     "",
     "Keyquill runs on an ordinary PC beside the screen-access program the",
-    "student already uses. It writes all its text where a screen reader expects",
-    "it, and speaks the word to type next on a line of its own. Short tones mark",
+    "student already uses. It writes all its text where a screen reader "
+    "expects",
+    "it, and speaks the word to type next on a line of its own. Short tones "
+    "mark",
     "a wrong key, a finished line and time running out, so that a student who",
     "hears the program never has to look for what happened.",
     // Page 2
     "",
-    "Keyquill was designed with teachers of the visually impaired and tested in",
+    "Keyquill was designed with teachers of the visually impaired and tested "
+    "in",
     "their classrooms. Students of all ages use it on their own, at their own",
     "pace, and the teacher can follow their work from the results it keeps.",
     "Among its features:",
@@ -42,12 +47,15 @@ const std::array<std::string_view, 168> BrochureText = {
     "Target Audience",
     "",
     "Keyquill is meant for blind and partially sighted students from the early",
-    "grades onward, and for adults who have lost their sight and want to regain",
+    "grades onward, and for adults who have lost their sight and want to "
+    "regain",
     "the use of a keyboard.",
     "",
     "It serves equally well in a resource room, a regular classroom with one",
-    "adapted computer, a rehabilitation centre or at home. Sighted students can",
-    "use it too: the screens are clear and the colours can be chosen for colour,",
+    "adapted computer, a rehabilitation centre or at home. Sighted students "
+    "can",
+    "use it too: the screens are clear and the colours can be chosen for "
+    "colour,",
     // Page 3
     "monochrome and laptop displays. Teachers who know little about computers",
     "will find it easy to start, since every screen says what to press next,",
@@ -58,12 +66,14 @@ const std::array<std::string_view, 168> BrochureText = {
     "",
     "The full product consists of two programs:",
     "* The Student Program, which the student uses to learn and practice",
-    "* The Teacher Program, with which the teacher prepares and follows the work",
+    "* The Teacher Program, with which the teacher prepares and follows the "
+    "work",
     "",
     "The Student Program is made of four components:",
     "",
     "1. Keyboard Drills. Lessons of ten lines each, typed against a model line",
-    "   with spoken guidance, followed by timed progress checks scored in words",
+    "   with spoken guidance, followed by timed progress checks scored in "
+    "words",
     "   per minute and accuracy.",
     "2. Davoz Azadaz. A game in which the words of a lesson stand in ten lanes",
     "   and slide off the board the faster they are typed. It turns practice",
@@ -71,12 +81,14 @@ const std::array<std::string_view, 168> BrochureText = {
     "3. Open Typing. A blank page for free typing, with a running status line",
     "   and a final speed, for letters, stories and practice of any kind.",
     // Page 4
-    "4. Learn the Keyboard. Every key, key combination and lock key is named as",
+    "4. Learn the Keyboard. Every key, key combination and lock key is named "
+    "as",
     "   it is pressed, so that function keys, arrows and the keypad can be",
     "   explored without fear.",
     "",
     "The Teacher Program gives the teacher control over what each student",
-    "practices and shows how each student is doing. It keeps a record for every",
+    "practices and shows how each student is doing. It keeps a record for "
+    "every",
     "student and lets the teacher change the settings of the Student Program",
     "for one student or for a whole class. It has three sections:",
     "",
@@ -87,7 +99,8 @@ const std::array<std::string_view, 168> BrochureText = {
     "   teacher from any text, with the number of times each line is presented",
     "   and the goals for speed and accuracy.",
     "3. Settings. The time gauge, line results, the idle reminder and the",
-    "   goals for each student, and the order in which the lessons are offered.",
+    "   goals for each student, and the order in which the lessons are "
+    "offered.",
     "   Settings made here are picked up by the Student Program the next time",
     "   the student starts it.",
     "All sections are worked with the same keys as the Student Program, and",
@@ -105,11 +118,13 @@ const std::array<std::string_view, 168> BrochureText = {
     "to install Keyquill, how to start it with the options that suit the",
     "student's display, and how each activity of the Student Program works.",
     "A chapter for teachers describes the Teacher Program, the lesson format",
-    "and the settings, with examples of lessons for students of different ages.",
+    "and the settings, with examples of lessons for students of different "
+    "ages.",
     "The manual also lists every key the program uses, with what it does on",
     "each screen, and answers the questions teachers ask most often: how to",
     "work with a particular screen reader, how to set up large print, and what",
-    "to do when the speech seems to lag behind the keys. Short exercises at the",
+    "to do when the speech seems to lag behind the keys. Short exercises at "
+    "the",
     "end of each chapter let the student try out what has just been described.",
     "A quick reference card in large print and braille is included as well.",
     "",
@@ -118,12 +133,15 @@ const std::array<std::string_view, 168> BrochureText = {
     "",
     "Keyquill is started from the DOS prompt by typing KEYQUILL and pressing",
     "Enter. Options after the name choose the colours for the display: /COLOR",
-    "for a colour monitor, /MONO for a monochrome monitor and /LCD for a laptop",
+    "for a colour monitor, /MONO for a monochrome monitor and /LCD for a "
+    "laptop",
     "screen. The option /NT starts without the title screen, and /? lists the",
     "options. The screen reader is loaded first, as for any other program.",
     "Once Keyquill has started, the student types a name and chooses from the",
-    "Student's Menu with the arrow keys and Enter. F1 explains the item that is",
-    "highlighted, and Escape leaves. Ctrl-S switches the sound cues off and on,",
+    "Student's Menu with the arrow keys and Enter. F1 explains the item that "
+    "is",
+    "highlighted, and Escape leaves. Ctrl-S switches the sound cues off and "
+    "on,",
     "and Ctrl-V the spoken guidance, wherever the program is waiting for a",
     "key. No other setup is needed.",
     "",

@@ -26,10 +26,14 @@ constexpr int kPromptRow = 21;
 constexpr std::string_view kPrompt = " Press any key to exit";
 
 constexpr ScreenLine kMakeUpDrillLines[] = {
-    {6, "      Make Up Your Own Keyboard Drill  allows teachers or students to"},
-    {7, "      create  a temporary Keyboard Drill  which is not saved to disk."},
-    {8, "      This drill may be practiced as many times as desired,  with the"},
-    {9, "      option  of having each line in the drill  presented from one to"},
+    {6,
+     "      Make Up Your Own Keyboard Drill  allows teachers or students to"},
+    {7,
+     "      create  a temporary Keyboard Drill  which is not saved to disk."},
+    {8,
+     "      This drill may be practiced as many times as desired,  with the"},
+    {9,
+     "      option  of having each line in the drill  presented from one to"},
     {10, "      nine times."},
     {12, "      "},
     {14, "      Press Enter to continue."},
@@ -51,7 +55,8 @@ void ShowOrderingScreen() {
   OpenFramedWindow(1, 1, 80, 23, ProductTitle);
   int top = kit::CurrentTextArea().y1;
   for (int row = kFirstOrderRow; row <= kLastOrderRow; ++row) {
-    std::string_view text = BrochureText[kOrderSectionIndex + row - kFirstOrderRow];
+    std::string_view text =
+        BrochureText[kOrderSectionIndex + row - kFirstOrderRow];
     if (text.empty()) continue;
     kit::GotoXY(1, row - top + 1);
     std::string line = " ";

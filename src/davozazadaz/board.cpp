@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kFrameLeft = 2, kFrameTop = 2, kFrameRight = 76,
               kFrameBottom = 24;
-constexpr int kMarkerCol = 3;   // the marker stands in columns 3-6
-constexpr int kWordCol = 7;     // the track runs from here to column 76
+constexpr int kMarkerCol = 3;  // the marker stands in columns 3-6
+constexpr int kWordCol = 7;    // the track runs from here to column 76
 constexpr int kLastLaneRow = 2 * kLanes;
 constexpr int kGaugeCol = 79;
 constexpr int kTitleCol = 33;
@@ -94,14 +94,14 @@ void ShowWordBatch(int first) {
 void PushWord(GameState& game, int steps) {
   const int row = 2 * LaneOf(game.wordIndex);
   if (steps <= 0) {
-    kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord,
-                           kMarkerCol, row);
+    kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord, kMarkerCol,
+                           row);
     return;
   }
   for (int column = 0; column < steps * kColumnsPerStep; ++column) {
     game.currentWord = (" " + game.currentWord).substr(0, kTrackColumns);
-    kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord,
-                           kMarkerCol, row);
+    kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord, kMarkerCol,
+                           row);
     if (game.currentWord.find_first_not_of(' ') == std::string::npos) {
       game.currentWord.clear();
       kit::FastWriteKeepAttr("     ", kMarkerCol, row);

@@ -10,21 +10,22 @@
 
 namespace kq {
 
-constexpr int kGameWords = 30;    // entries of a word list
-constexpr int kLanes = 10;        // words shown at a time
-constexpr int kTrackColumns = 70; // columns 7-76: a word moved this far is gone
+constexpr int kGameWords = 30;  // entries of a word list
+constexpr int kLanes = 10;      // words shown at a time
+constexpr int kTrackColumns =
+    70;  // columns 7-76: a word moved this far is gone
 constexpr int kColumnsPerStep = 10;
 constexpr int kMaxSteps = 8;
 
 // One game, from its first word to its end.
 struct GameState {
-  int wordIndex = 1;         // current entry, 1-30; 31 when all are gone
-  int batchStart = 0;        // first word shown in the lanes; 0 before any
-  std::string currentWord;   // the word, one leading space per column moved;
-                             // empty once it is gone
-  uint16_t totalChars = 0;   // correct characters over the attempts
-  int32_t totalMs = 0;       // capped attempt times
-  uint8_t endKey = 0;        // of the last attempt
+  int wordIndex = 1;        // current entry, 1-30; 31 when all are gone
+  int batchStart = 0;       // first word shown in the lanes; 0 before any
+  std::string currentWord;  // the word, one leading space per column moved;
+                            // empty once it is gone
+  uint16_t totalChars = 0;  // correct characters over the attempts
+  int32_t totalMs = 0;      // capped attempt times
+  uint8_t endKey = 0;       // of the last attempt
 };
 
 // The word the game shows for entry n (1-based) of the LineBuffer: up to 10

@@ -43,12 +43,15 @@ void PlayAttempt(GameState& game) {
   game.endKey = TypeLine(LineBuffer[game.wordIndex - 1], tally);
   if (game.endKey == kLineTimeUp) {
     // The unfinished word's characters count; the engine keeps no time.
-    game.totalChars = static_cast<uint16_t>(game.totalChars + tally.correctChars);
+    game.totalChars =
+        static_cast<uint16_t>(game.totalChars + tally.correctChars);
   } else if (game.endKey != kLineEscaped) {
-    const int32_t cap = static_cast<int32_t>(TickSeconds) * kTickCapFactor * 1000;
+    const int32_t cap =
+        static_cast<int32_t>(TickSeconds) * kTickCapFactor * 1000;
     const int32_t t = std::min(tally.elapsedMs, cap);
     PushWord(game, StepsFor(t, TickSeconds));
-    game.totalChars = static_cast<uint16_t>(game.totalChars + tally.correctChars);
+    game.totalChars =
+        static_cast<uint16_t>(game.totalChars + tally.correctChars);
     game.totalMs += t;
     if (game.currentWord.empty()) {
       ++game.wordIndex;

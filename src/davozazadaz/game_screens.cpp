@@ -28,9 +28,9 @@ constexpr int kNameField = 47;
 constexpr int kRowWidth = 62;
 constexpr int kLineCut = 76;
 
-constexpr std::string_view kHighFiveRows[5] = {
-    " ASDF     100", " NUMBERS   90", " B&P       80", " Z&COMMA   70",
-    " QUOTES    60"};
+constexpr std::string_view kHighFiveRows[5] = {" ASDF     100", " NUMBERS   90",
+                                               " B&P       80", " Z&COMMA   70",
+                                               " QUOTES    60"};
 constexpr std::string_view kPlayAgain =
     " Press Enter to play this game again or Escape to exit. ";
 constexpr std::string_view kSpokenPlayAgain =
@@ -134,8 +134,8 @@ void ShowHighFive() {
     kit::WriteLn();
   }
   kit::Write("\r\n");
-  kit::Write(CenterInField("Press Enter to continue or Escape to exit.",
-                           kRowWidth));
+  kit::Write(
+      CenterInField("Press Enter to continue or Escape to exit.", kRowWidth));
   kit::WriteLn();
   for (;;) {
     TwinkleFrame();

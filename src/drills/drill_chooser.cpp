@@ -81,14 +81,22 @@ class Chooser {
         case kAltX:
           LastKey = static_cast<uint8_t>(kAltX);
           return Leave(kChooserLeft);
-        case kCtrlS: SoundCuesOn = !SoundCuesOn; break;
-        case kCtrlV: SpeechLineOff = !SpeechLineOff; break;
+        case kCtrlS:
+          SoundCuesOn = !SoundCuesOn;
+          break;
+        case kCtrlV:
+          SpeechLineOff = !SpeechLineOff;
+          break;
         case kF1:
           ShowLessonInstructions(LessonFileName(Highlighted()),
                                  "Press Enter to continue.", Chars({13}));
           break;
-        case kUp: Up(); break;
-        case kDown: Down(); break;
+        case kUp:
+          Up();
+          break;
+        case kDown:
+          Down();
+          break;
         case kHome:
           if (pos_.top != 1 || pos_.row != 1) Rebuild(1, 1);
           break;
@@ -96,10 +104,17 @@ class Chooser {
           if (pos_.top != LastTop() || pos_.row != visible_)
             Rebuild(LastTop(), visible_);
           break;
-        case kPgUp: PageUp(); break;
-        case kPgDn: PageDown(); break;
-        case kTab: break;
-        default: JumpToFirst(static_cast<uint8_t>(choice.endKey)); break;
+        case kPgUp:
+          PageUp();
+          break;
+        case kPgDn:
+          PageDown();
+          break;
+        case kTab:
+          break;
+        default:
+          JumpToFirst(static_cast<uint8_t>(choice.endKey));
+          break;
       }
     }
   }
@@ -124,9 +139,9 @@ class Chooser {
       if (position > kLessonListRows) break;
       const LessonEntry& entry = LessonList[position - 1];
       if (entry.name.empty()) break;
-      menu_->AddItem(kit::PadRight(entry.name, kNameWidth) + " : " +
-                         entry.description,
-                     i, 1);
+      menu_->AddItem(
+          kit::PadRight(entry.name, kNameWidth) + " : " + entry.description, i,
+          1);
     }
     menu_->Show();
     menu_->Highlight(pos_.row);

@@ -111,8 +111,9 @@ constexpr ListedRow kListedRows[] = {
 
 // Scan codes of the letters A to Z.
 constexpr uint8_t kLetterScan[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+    0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+    0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
 };
 
 constexpr std::array<KeyTableRow, kKeyTableRows> BuildKeyTable() {
@@ -155,15 +156,15 @@ std::array<std::string, kKeyNameCount + 1> EnhancedKeyNames() {
   std::array<std::string, kKeyNameCount + 1> names;
   for (int n = 1; n <= 12; ++n) names[n] = "F" + std::to_string(n);
   const char* const kFixed[] = {
-      "Insert",      "Delete",          "Home",          "End",
-      "Page Up",     "Page Down",       "Up Arrow",      "Down Arrow",
-      "Left Arrow",  "Right Arrow",     "Escape",        "Backspace",
-      "Tab",         "Enter",           "Pad /",         "Pad *",
-      "Pad -",       "Pad +",           "Pad Enter",
+      "Insert",    "Delete",    "Home",       "End",        "Page Up",
+      "Page Down", "Up Arrow",  "Down Arrow", "Left Arrow", "Right Arrow",
+      "Escape",    "Backspace", "Tab",        "Enter",      "Pad /",
+      "Pad *",     "Pad -",     "Pad +",      "Pad Enter",
   };
   int n = 13;
   for (const char* name : kFixed) names[n++] = name;
-  for (int digit = 0; digit <= 9; ++digit) names[n++] = "Pad " + std::to_string(digit);
+  for (int digit = 0; digit <= 9; ++digit)
+    names[n++] = "Pad " + std::to_string(digit);
   names[n++] = "Pad .";
   // 43-52: the keypad's editing and arrow keys.
   for (int grey = 13; grey <= 22; ++grey) names[n++] = "Pad " + names[grey];

@@ -63,8 +63,9 @@ void LearnTheKeyboard() {
   if (!EnhancedKeyboard && !StartedBefore()) UseNonEnhancedKeyNames();
   StartedBefore() = true;
 
-  MessageBox("Press any combination of keys on the keyboard and the program will",
-             "name the keys pressed. Escape twice to exit.", KeepOpen);
+  MessageBox(
+      "Press any combination of keys on the keyboard and the program will",
+      "name the keys pressed. Escape twice to exit.", KeepOpen);
   OpenFramedWindow(1, 8, 80, 20, "");
 
   std::string name;
@@ -74,7 +75,8 @@ void LearnTheKeyboard() {
     wasEscape = keyWord == kEscapeKeyWord;
     NameKey(name, keyWord);
     WriteName(name);
-  } while (!(keyWord == kEscapeKeyWord && wasEscape && !ShiftState.AnyModifier));
+  } while (
+      !(keyWord == kEscapeKeyWord && wasEscape && !ShiftState.AnyModifier));
 
   CloseTopWindow();
   CloseTopWindow();

@@ -42,7 +42,9 @@ struct KeyRow {
   uint16_t digit;  // Keypad: the digit word (Num Lock on)
 };
 
-constexpr KeyRow Silent(Key k) { return {k, Kind::Silent, kNo, kNo, kNo, kNo, kNo}; }
+constexpr KeyRow Silent(Key k) {
+  return {k, Kind::Silent, kNo, kNo, kNo, kNo, kNo};
+}
 
 constexpr KeyRow Keys(Key k, uint16_t plain, uint16_t shift, uint16_t ctrl,
                       uint16_t alt) {
@@ -55,9 +57,15 @@ constexpr KeyRow Grey(Key k, uint16_t plain, uint16_t ctrl, uint16_t alt) {
 }
 
 constexpr KeyRow Letter(Key k, unsigned scan) {
-  const unsigned capital = 'A' + (static_cast<unsigned>(k) - static_cast<unsigned>(Key::A));
-  return {k, Kind::Letter, W(scan, capital + 32), W(scan, capital),
-          W(scan, capital - 64), W(scan, 0), kNo};
+  const unsigned capital =
+      'A' + (static_cast<unsigned>(k) - static_cast<unsigned>(Key::A));
+  return {k,
+          Kind::Letter,
+          W(scan, capital + 32),
+          W(scan, capital),
+          W(scan, capital - 64),
+          W(scan, 0),
+          kNo};
 }
 
 // F1-F10: scan codes 3Bh, 54h, 5Eh, 68h onwards for plain, Shift, Ctrl, Alt.
@@ -73,15 +81,32 @@ constexpr KeyRow Pad(Key k, uint16_t editing, uint16_t digit, uint16_t ctrl,
 
 constexpr std::array kRows = {
     Silent(Key::None),
-    Letter(Key::A, 0x1E), Letter(Key::B, 0x30), Letter(Key::C, 0x2E),
-    Letter(Key::D, 0x20), Letter(Key::E, 0x12), Letter(Key::F, 0x21),
-    Letter(Key::G, 0x22), Letter(Key::H, 0x23), Letter(Key::I, 0x17),
-    Letter(Key::J, 0x24), Letter(Key::K, 0x25), Letter(Key::L, 0x26),
-    Letter(Key::M, 0x32), Letter(Key::N, 0x31), Letter(Key::O, 0x18),
-    Letter(Key::P, 0x19), Letter(Key::Q, 0x10), Letter(Key::R, 0x13),
-    Letter(Key::S, 0x1F), Letter(Key::T, 0x14), Letter(Key::U, 0x16),
-    Letter(Key::V, 0x2F), Letter(Key::W, 0x11), Letter(Key::X, 0x2D),
-    Letter(Key::Y, 0x15), Letter(Key::Z, 0x2C),
+    Letter(Key::A, 0x1E),
+    Letter(Key::B, 0x30),
+    Letter(Key::C, 0x2E),
+    Letter(Key::D, 0x20),
+    Letter(Key::E, 0x12),
+    Letter(Key::F, 0x21),
+    Letter(Key::G, 0x22),
+    Letter(Key::H, 0x23),
+    Letter(Key::I, 0x17),
+    Letter(Key::J, 0x24),
+    Letter(Key::K, 0x25),
+    Letter(Key::L, 0x26),
+    Letter(Key::M, 0x32),
+    Letter(Key::N, 0x31),
+    Letter(Key::O, 0x18),
+    Letter(Key::P, 0x19),
+    Letter(Key::Q, 0x10),
+    Letter(Key::R, 0x13),
+    Letter(Key::S, 0x1F),
+    Letter(Key::T, 0x14),
+    Letter(Key::U, 0x16),
+    Letter(Key::V, 0x2F),
+    Letter(Key::W, 0x11),
+    Letter(Key::X, 0x2D),
+    Letter(Key::Y, 0x15),
+    Letter(Key::Z, 0x2C),
     Keys(Key::Digit0, W(0x0B, '0'), W(0x0B, ')'), kNo, W(0x81, 0)),
     Keys(Key::Digit1, W(0x02, '1'), W(0x02, '!'), kNo, W(0x78, 0)),
     Keys(Key::Digit2, W(0x03, '2'), W(0x03, '@'), W(0x03, 0), W(0x79, 0)),
@@ -94,9 +119,12 @@ constexpr std::array kRows = {
     Keys(Key::Digit9, W(0x0A, '9'), W(0x0A, '('), kNo, W(0x80, 0)),
     Keys(Key::Minus, W(0x0C, '-'), W(0x0C, '_'), W(0x0C, 0x1F), W(0x82, 0)),
     Keys(Key::Equals, W(0x0D, '='), W(0x0D, '+'), kNo, W(0x83, 0)),
-    Keys(Key::LeftBracket, W(0x1A, '['), W(0x1A, '{'), W(0x1A, 0x1B), W(0x1A, 0)),
-    Keys(Key::RightBracket, W(0x1B, ']'), W(0x1B, '}'), W(0x1B, 0x1D), W(0x1B, 0)),
-    Keys(Key::Backslash, W(0x2B, '\\'), W(0x2B, '|'), W(0x2B, 0x1C), W(0x2B, 0)),
+    Keys(Key::LeftBracket, W(0x1A, '['), W(0x1A, '{'), W(0x1A, 0x1B),
+         W(0x1A, 0)),
+    Keys(Key::RightBracket, W(0x1B, ']'), W(0x1B, '}'), W(0x1B, 0x1D),
+         W(0x1B, 0)),
+    Keys(Key::Backslash, W(0x2B, '\\'), W(0x2B, '|'), W(0x2B, 0x1C),
+         W(0x2B, 0)),
     Keys(Key::Semicolon, W(0x27, ';'), W(0x27, ':'), kNo, W(0x27, 0)),
     Keys(Key::Apostrophe, W(0x28, '\''), W(0x28, '"'), kNo, W(0x28, 0)),
     Keys(Key::Grave, W(0x29, '`'), W(0x29, '~'), kNo, W(0x29, 0)),
@@ -105,12 +133,19 @@ constexpr std::array kRows = {
     Keys(Key::Slash, W(0x35, '/'), W(0x35, '?'), kNo, W(0x35, 0)),
     Keys(Key::Space, W(0x39, ' '), W(0x39, ' '), W(0x39, ' '), W(0x02, 0)),
     Keys(Key::Escape, W(0x01, 0x1B), W(0x01, 0x1B), W(0x01, 0x1B), W(0x01, 0)),
-    Keys(Key::Backspace, W(0x0E, 0x08), W(0x0E, 0x08), W(0x0E, 0x7F), W(0x0E, 0)),
+    Keys(Key::Backspace, W(0x0E, 0x08), W(0x0E, 0x08), W(0x0E, 0x7F),
+         W(0x0E, 0)),
     Keys(Key::Tab, W(0x0F, 0x09), W(0x0F, 0), W(0x94, 0), W(0xA5, 0)),
     Keys(Key::Enter, W(0x1C, 0x0D), W(0x1C, 0x0D), W(0x1C, 0x0A), W(0x1C, 0)),
-    Function(Key::F1, 1), Function(Key::F2, 2), Function(Key::F3, 3),
-    Function(Key::F4, 4), Function(Key::F5, 5), Function(Key::F6, 6),
-    Function(Key::F7, 7), Function(Key::F8, 8), Function(Key::F9, 9),
+    Function(Key::F1, 1),
+    Function(Key::F2, 2),
+    Function(Key::F3, 3),
+    Function(Key::F4, 4),
+    Function(Key::F5, 5),
+    Function(Key::F6, 6),
+    Function(Key::F7, 7),
+    Function(Key::F8, 8),
+    Function(Key::F9, 9),
     Function(Key::F10, 10),
     Keys(Key::F11, W(0x85, 0), W(0x87, 0), W(0x89, 0), W(0x8B, 0)),
     Keys(Key::F12, W(0x86, 0), W(0x88, 0), W(0x8A, 0), W(0x8C, 0)),
@@ -140,10 +175,15 @@ constexpr std::array kRows = {
     Grey(Key::KpMinus, W(0x4A, '-'), W(0x8E, 0), W(0x4A, 0)),
     Grey(Key::KpPlus, W(0x4E, '+'), W(0x90, 0), W(0x4E, 0)),
     Grey(Key::KpEnter, W(0xE0, 0x0D), W(0xE0, 0x0A), W(0xA6, 0)),
-    Silent(Key::LeftShift), Silent(Key::RightShift),
-    Silent(Key::LeftCtrl), Silent(Key::RightCtrl),
-    Silent(Key::LeftAlt), Silent(Key::RightAlt),
-    Silent(Key::CapsLock), Silent(Key::NumLock), Silent(Key::ScrollLock),
+    Silent(Key::LeftShift),
+    Silent(Key::RightShift),
+    Silent(Key::LeftCtrl),
+    Silent(Key::RightCtrl),
+    Silent(Key::LeftAlt),
+    Silent(Key::RightAlt),
+    Silent(Key::CapsLock),
+    Silent(Key::NumLock),
+    Silent(Key::ScrollLock),
     // Ctrl-PrtSc is the BIOS's word; plain PrtSc prints the screen and
     // gives none. Ctrl-Break empties the buffer and leaves the word 0.
     Keys(Key::PrintScreen, kNo, kNo, W(0x72, 0), kNo),
@@ -163,13 +203,20 @@ static_assert(RowsInKeyOrder(), "one row per Key, in enum order");
 // The modifier bit a modifier key stands for, or 0.
 uint8_t ModBitOf(Key key) {
   switch (key) {
-    case Key::LeftShift: return kLeftShift;
-    case Key::RightShift: return kRightShift;
-    case Key::LeftCtrl: return kLeftCtrl;
-    case Key::RightCtrl: return kRightCtrl;
-    case Key::LeftAlt: return kLeftAlt;
-    case Key::RightAlt: return kRightAlt;
-    default: return 0;
+    case Key::LeftShift:
+      return kLeftShift;
+    case Key::RightShift:
+      return kRightShift;
+    case Key::LeftCtrl:
+      return kLeftCtrl;
+    case Key::RightCtrl:
+      return kRightCtrl;
+    case Key::LeftAlt:
+      return kLeftAlt;
+    case Key::RightAlt:
+      return kRightAlt;
+    default:
+      return 0;
   }
 }
 
@@ -183,7 +230,8 @@ void UpdateFlags(const KeyEvent& event, BiosFlags& flags) {
       mods |= own;
     }
   }
-  uint8_t shift = flags.shift & ~(kFlagRightShift | kFlagLeftShift | kFlagCtrl | kFlagAlt);
+  uint8_t shift =
+      flags.shift & ~(kFlagRightShift | kFlagLeftShift | kFlagCtrl | kFlagAlt);
   uint8_t extended = flags.extended & ~(kFlagLeftCtrl | kFlagLeftAlt);
   if (mods & kRightShift) shift |= kFlagRightShift;
   if (mods & kLeftShift) shift |= kFlagLeftShift;
@@ -192,7 +240,9 @@ void UpdateFlags(const KeyEvent& event, BiosFlags& flags) {
   if (mods & kAnyAlt) shift |= kFlagAlt;
   if (mods & kLeftAlt) extended |= kFlagLeftAlt;
 
-  static constexpr struct { uint8_t lock, flag; } kLocks[] = {
+  static constexpr struct {
+    uint8_t lock, flag;
+  } kLocks[] = {
       {kCapsLock, kFlagCapsLock},
       {kNumLock, kFlagNumLock},
       {kScrollLock, kFlagScrollLock},
@@ -277,7 +327,8 @@ std::optional<uint16_t> TranslateKeyEvent(const KeyEvent& event,
   } else if (row.kind == Kind::Keypad) {
     word = editingPad ? row.plain : row.digit;
   } else {
-    const bool upper = (row.kind == Kind::Letter && (flags.shift & kFlagCapsLock)) != shift;
+    const bool upper =
+        (row.kind == Kind::Letter && (flags.shift & kFlagCapsLock)) != shift;
     word = upper ? row.shift : row.plain;
   }
   if (word == kNo) return std::nullopt;

@@ -30,7 +30,7 @@ struct Machine {
   // they wait here and enter the buffer one keystroke at a time, in order.
   // A long paste fits many times over (an event is a few bytes).
   std::deque<KeyEvent> heldEvents;
-  int pendingScanCode = -1;  // second byte of an extended key, for ReadKey
+  int pendingScanCode = -1;   // second byte of an extended key, for ReadKey
   int64_t timeOfDayBase = 0;  // TimeOfDayMs at NowMs() == epochMs
   int64_t epochMs = 0;
   uint32_t randomState = 0x2545F491u;

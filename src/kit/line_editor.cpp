@@ -23,7 +23,10 @@ LineEditorOptions& Options() {
 class Field {
  public:
   Field(int col, int row, int maxLen, const EditAttrs& attrs, std::string text)
-      : col_(col), row_(row), maxLen_(maxLen), attrs_(attrs),
+      : col_(col),
+        row_(row),
+        maxLen_(maxLen),
+        attrs_(attrs),
         text_(std::move(text)) {
     if (static_cast<int>(text_.size()) > maxLen_) text_.resize(maxLen_);
     pos_ = static_cast<int>(text_.size());
@@ -141,14 +144,29 @@ bool ReadString(std::string_view prompt, int col, int row, int maxLen,
     uint8_t ch = ReadKey();
     if (ch == 0) {
       switch (ReadKey()) {
-        case kScanBreak: escaped = done = true; break;
-        case kScanLeft: field.Left(); break;
-        case kScanRight: field.Right(); break;
-        case kScanHome: field.Home(); break;
-        case kScanEnd: field.End(); break;
-        case kScanDelete: field.Delete(); break;
-        case kScanInsert: insert = !insert; break;
-        default: break;
+        case kScanBreak:
+          escaped = done = true;
+          break;
+        case kScanLeft:
+          field.Left();
+          break;
+        case kScanRight:
+          field.Right();
+          break;
+        case kScanHome:
+          field.Home();
+          break;
+        case kScanEnd:
+          field.End();
+          break;
+        case kScanDelete:
+          field.Delete();
+          break;
+        case kScanInsert:
+          insert = !insert;
+          break;
+        default:
+          break;
       }
     } else if (ch == kEnter) {
       done = true;

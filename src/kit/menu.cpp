@@ -94,8 +94,10 @@ int PickList::Bottom() const { return row_ + ItemCount() + 1; }
 
 void PickList::DrawFrame() const {
   const int w = InteriorWidth();
-  const char tl = static_cast<char>(frame_[0]), bl = static_cast<char>(frame_[1]),
-             tr = static_cast<char>(frame_[2]), br = static_cast<char>(frame_[3]),
+  const char tl = static_cast<char>(frame_[0]),
+             bl = static_cast<char>(frame_[1]),
+             tr = static_cast<char>(frame_[2]),
+             br = static_cast<char>(frame_[3]),
              h = static_cast<char>(frame_[4]), v = static_cast<char>(frame_[5]);
   FastWrite(std::string(1, tl) + std::string(w, h) + tr, col_, row_,
             colors_.frame);
@@ -117,9 +119,9 @@ void PickList::DrawItem(int index) const {
   const int w = InteriorWidth();
   const int textWidth = std::max(0, w - 2);
   const int row = row_ + 1 + index;
-  uint8_t attr = item.disabled          ? colors_.disabled
-                 : index == current_    ? colors_.selected
-                                        : colors_.body;
+  uint8_t attr = item.disabled       ? colors_.disabled
+                 : index == current_ ? colors_.selected
+                                     : colors_.body;
   std::string line = " " + PadRight(item.text.substr(0, textWidth), textWidth);
   line = PadRight(line, w).substr(0, w);
   FastWrite(line, col_ + 1, row, attr);
@@ -156,7 +158,8 @@ void PickList::Show() {
   saved_.clear();
   const VideoState& v = Video();
   for (int r = savedTop_; r <= savedBottom_; ++r)
-    for (int c = savedLeft_; c <= savedRight_; ++c) saved_.push_back(v.At(c, r));
+    for (int c = savedLeft_; c <= savedRight_; ++c)
+      saved_.push_back(v.At(c, r));
   shown_ = true;
   DrawFrame();
   for (int i = 0; i < ItemCount(); ++i) DrawItem(i);

@@ -67,8 +67,8 @@ class PickList {
   void AddItem(std::string_view text, int key, int selectLetter = 0);
   void SetDisabled(int key, bool disabled);
   void SetSelectKeys(const CharSet& keys);
-  void SetPageKeys(bool on);       // PgUp / PgDn to the first / last item
-  void SetLetterSelect(bool on);   // select letters move the bar
+  void SetPageKeys(bool on);      // PgUp / PgDn to the first / last item
+  void SetLetterSelect(bool on);  // select letters move the bar
 
   // Moves the bar to the item with `key` (redrawn at once when shown);
   // an unknown or disabled key leaves the bar where it is.

@@ -11,7 +11,9 @@ bool IsBlank(char c) { return static_cast<uint8_t>(c) <= 32; }
 // the byte is no small letter.
 constexpr std::array<uint8_t, 0x26> kAccentedCapitals = [] {
   std::array<uint8_t, 0x26> t{};
-  auto set = [&t](uint8_t small, uint8_t capital) { t[small - 0x80] = capital; };
+  auto set = [&t](uint8_t small, uint8_t capital) {
+    t[small - 0x80] = capital;
+  };
   set(0x81, 0x9A);  // ü Ü
   set(0x82, 0x90);  // é É
   set(0x83, 'A');   // â
@@ -58,7 +60,8 @@ std::string Trim(std::string_view s) { return TrimLead(TrimTrail(s)); }
 
 std::string PadRight(std::string_view s, int width, char fill) {
   std::string out(s);
-  if (static_cast<int>(out.size()) < width) out.append(width - out.size(), fill);
+  if (static_cast<int>(out.size()) < width)
+    out.append(width - out.size(), fill);
   return out;
 }
 

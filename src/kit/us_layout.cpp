@@ -12,17 +12,17 @@ struct PunctuationKey {
 };
 
 constexpr PunctuationKey kPunctuation[] = {
-    {'`', '~', Key::Grave},         {'1', '!', Key::Digit1},
-    {'2', '@', Key::Digit2},        {'3', '#', Key::Digit3},
-    {'4', '$', Key::Digit4},        {'5', '%', Key::Digit5},
-    {'6', '^', Key::Digit6},        {'7', '&', Key::Digit7},
-    {'8', '*', Key::Digit8},        {'9', '(', Key::Digit9},
-    {'0', ')', Key::Digit0},        {'-', '_', Key::Minus},
-    {'=', '+', Key::Equals},        {'[', '{', Key::LeftBracket},
-    {']', '}', Key::RightBracket},  {'\\', '|', Key::Backslash},
-    {';', ':', Key::Semicolon},     {'\'', '"', Key::Apostrophe},
-    {',', '<', Key::Comma},         {'.', '>', Key::Period},
-    {'/', '?', Key::Slash},         {' ', ' ', Key::Space},
+    {'`', '~', Key::Grave},        {'1', '!', Key::Digit1},
+    {'2', '@', Key::Digit2},       {'3', '#', Key::Digit3},
+    {'4', '$', Key::Digit4},       {'5', '%', Key::Digit5},
+    {'6', '^', Key::Digit6},       {'7', '&', Key::Digit7},
+    {'8', '*', Key::Digit8},       {'9', '(', Key::Digit9},
+    {'0', ')', Key::Digit0},       {'-', '_', Key::Minus},
+    {'=', '+', Key::Equals},       {'[', '{', Key::LeftBracket},
+    {']', '}', Key::RightBracket}, {'\\', '|', Key::Backslash},
+    {';', ':', Key::Semicolon},    {'\'', '"', Key::Apostrophe},
+    {',', '<', Key::Comma},        {'.', '>', Key::Period},
+    {'/', '?', Key::Slash},        {' ', ' ', Key::Space},
 };
 
 }  // namespace

@@ -68,11 +68,12 @@ bool ShowWindow(const WindowSpec& spec) {
   if (s.x2 - s.x1 < 2 || s.y2 - s.y1 < 2) s.framed = false;
 
   VideoState& v = Video();
-  ShownWindow w{s,           {},           CurrentTextArea(), TextAttr(),
+  ShownWindow w{s,           {},          CurrentTextArea(), TextAttr(),
                 v.cursorCol, v.cursorRow, v.cursorShape,     ++st.shown};
   w.covered.reserve((s.x2 - s.x1 + 1) * (s.y2 - s.y1 + 1));
   for (int row = s.y1; row <= s.y2; ++row)
-    for (int col = s.x1; col <= s.x2; ++col) w.covered.push_back(v.At(col, row));
+    for (int col = s.x1; col <= s.x2; ++col)
+      w.covered.push_back(v.At(col, row));
   st.windows.push_back(std::move(w));
 
   if (s.framed) {
@@ -95,7 +96,8 @@ bool EraseTopWindow() {
   VideoState& v = Video();
   size_t i = 0;
   for (int row = w.spec.y1; row <= w.spec.y2; ++row)
-    for (int col = w.spec.x1; col <= w.spec.x2; ++col) v.At(col, row) = w.covered[i++];
+    for (int col = w.spec.x1; col <= w.spec.x2; ++col)
+      v.At(col, row) = w.covered[i++];
   SetTextArea(w.area.x1, w.area.y1, w.area.x2, w.area.y2);
   SetTextAttr(w.textAttr);
   v.cursorCol = w.cursorCol;

@@ -21,9 +21,9 @@ namespace {
 constexpr uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kEscape = 27;
 constexpr uint8_t kShiftTabScan = 15;
 constexpr int kTimeLimitSeconds = 30;
-constexpr int kLineLimit = 77;       // characters on one screen line
-constexpr int kAreaWidth = 78;       // columns 2-79
-constexpr int kAreaRows = 21;        // rows 2-22
+constexpr int kLineLimit = 77;  // characters on one screen line
+constexpr int kAreaWidth = 78;  // columns 2-79
+constexpr int kAreaRows = 21;   // rows 2-22
 constexpr uint16_t kStatusRefreshMs = 300;
 constexpr int kStatusCol = 3, kStatusRow = 24;
 constexpr int kTypingWatch = 1, kIdleWatch = 2;
@@ -59,7 +59,8 @@ void EndScreenLine() { kit::Write(kLineBreak); }
 
 // The row's text from column 1 to just before the cursor.
 std::string LineSoFar() {
-  return WindowTextAt(1, kit::WhereY(), kit::WhereX() - 1).substr(0, kAreaWidth);
+  return WindowTextAt(1, kit::WhereY(), kit::WhereX() - 1)
+      .substr(0, kAreaWidth);
 }
 
 // The last run of non-blank characters of `text`; empty when there is none.
@@ -164,7 +165,8 @@ bool Backspace() {
     return true;
   }
   if (row > 1) {
-    const std::string prev = kit::TrimTrail(WindowTextAt(1, row - 1, kAreaWidth));
+    const std::string prev =
+        kit::TrimTrail(WindowTextAt(1, row - 1, kAreaWidth));
     kit::GotoXY(static_cast<int>(prev.size()) + 1, row - 1);
     if (!DropLast(2)) return false;
     session.columnCount = static_cast<int>(prev.size());

@@ -19,22 +19,22 @@ struct PunctuationEntry {
 };
 
 constexpr PunctuationEntry kPunctuationNames[] = {
-    {' ', "space", true},          {',', "comma", true},
-    {'.', "dot", true},            {'\'', "tick", true},
-    {'"', "quote", true},          {':', "colon", true},
-    {';', "cemi", true},           {'?', "question", true},
-    {'!', "bang", true},           {'(', "left", true},
-    {')', "right", true},          {'$', "dollar", true},
-    {'&', "and", true},            {'*', "star", true},
-    {'+', "plus", true},           {'-', "dash", true},
-    {'/', "slash", true},          {'%', "percent", true},
-    {'<', "less", true},           {'=', "equals", true},
-    {'>', "greater", true},        {'[', "left bracket", true},
-    {']', "right bracket", true},  {'#', "number", true},
-    {'\\', "back slash", true},    {'@', "at", true},
-    {'^', "caret", true},          {'_', "line", true},
-    {'`', "accent", true},         {'{', "left brace", true},
-    {'|', "bar", true},            {'}', "right brace", true},
+    {' ', "space", true},         {',', "comma", true},
+    {'.', "dot", true},           {'\'', "tick", true},
+    {'"', "quote", true},         {':', "colon", true},
+    {';', "cemi", true},          {'?', "question", true},
+    {'!', "bang", true},          {'(', "left", true},
+    {')', "right", true},         {'$', "dollar", true},
+    {'&', "and", true},           {'*', "star", true},
+    {'+', "plus", true},          {'-', "dash", true},
+    {'/', "slash", true},         {'%', "percent", true},
+    {'<', "less", true},          {'=', "equals", true},
+    {'>', "greater", true},       {'[', "left bracket", true},
+    {']', "right bracket", true}, {'#', "number", true},
+    {'\\', "back slash", true},   {'@', "at", true},
+    {'^', "caret", true},         {'_', "line", true},
+    {'`', "accent", true},        {'{', "left brace", true},
+    {'|', "bar", true},           {'}', "right brace", true},
     {'~', "tilda", true},
 };
 
@@ -133,7 +133,8 @@ void Say(std::string_view text, bool spelled, bool names,
   // What was drawn just before, and the opened line, get the same pause as
   // a word, so that a screen reader that compares screens does not take
   // them together with the first word.
-  if (SpeechWordPauseMs > 0) kit::WaitForKeyUntil(kit::NowMs() + SpeechWordPauseMs);
+  if (SpeechWordPauseMs > 0)
+    kit::WaitForKeyUntil(kit::NowMs() + SpeechWordPauseMs);
   while (!text.empty()) {
     while (!text.empty() && text.front() == ' ') {
       if (Speakable(' ', names, exceptions)) SpeakWord(PunctuationName(' '));

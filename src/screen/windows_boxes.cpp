@@ -146,7 +146,8 @@ void ShowBanner(std::string_view line1, std::string_view line2) {
   DrawBoxFrame(box.x1, 2, box.x2, 4, DoubleBoxFrame);
   WriteBoxLines(line1, line2, box.width, box.x1, 2);
   ColorBox(box.x1 + 1, 3, box.x2 - 1, 3, ColorScheme.MessageColors.text);
-  const int titleCol = (kScreenCols - static_cast<int>(ProductTitle.size())) / 2;
+  const int titleCol =
+      (kScreenCols - static_cast<int>(ProductTitle.size())) / 2;
   kit::FastWrite(ProductTitle, titleCol, 1, ColorScheme.TitleAttr);
 }
 

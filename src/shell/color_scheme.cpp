@@ -16,8 +16,9 @@ struct DisplayOption {
 // Scanned in this order: the first option present wins, wherever it stands
 // on the command line.
 constexpr DisplayOption kDisplayOptions[] = {
-    {"/LCD", kLcdMode},  {"/LAPTOP", kLcdMode},   {"/BW80", kMonochromeMode},
-    {"/MONO", kMonochromeMode}, {"/CO80", kColourMode}, {"/COLOR", kColourMode},
+    {"/LCD", kLcdMode},         {"/LAPTOP", kLcdMode},
+    {"/BW80", kMonochromeMode}, {"/MONO", kMonochromeMode},
+    {"/CO80", kColourMode},     {"/COLOR", kColourMode},
 };
 
 constexpr uint8_t kMonochromeAdapterMode = 7;
@@ -54,7 +55,8 @@ void SelectColorScheme() {
   if (mode == kMonochromeAdapterMode) mode = kMonochromeMode;
   if (mode != kColourMode && mode != kMonochromeMode && mode != kLcdMode) {
     // Nothing of the machine has been changed yet, so nothing to restore.
-    kit::CurrentHost().PlainOutput("Change display mode to CO80, BW80 or Mono\n");
+    kit::CurrentHost().PlainOutput(
+        "Change display mode to CO80, BW80 or Mono\n");
     EndProgram(1);
   }
   DisplayMode = mode;

@@ -31,7 +31,8 @@ uint8_t FindParameter(std::string_view option) {
   // The position is a byte, like the old parameter count; later ones are
   // out of its reach.
   for (size_t i = 0; i < params.size() && i < 255; ++i)
-    if (EqualIgnoringCase(params[i], option)) return static_cast<uint8_t>(i + 1);
+    if (EqualIgnoringCase(params[i], option))
+      return static_cast<uint8_t>(i + 1);
   return 0;
 }
 

@@ -16,11 +16,15 @@ struct NoticeLine {
 };
 
 constexpr NoticeLine kNoticeLines[] = {
-    {3, " This program is a demonstration of the Keyquill Student Program from"},
-    {4, " Vellander. It gives prospective buyers an idea of what the full program"},
+    {3,
+     " This program is a demonstration of the Keyquill Student Program from"},
+    {4,
+     " Vellander. It gives prospective buyers an idea of what the full "
+     "program"},
     {5, " offers, and a chance to try it with their own speech synthesizer,"},
     {6, " large-print program or other adaptive equipment."},
-    {8, " You may copy this demonstration and give the copies to others, as long"},
+    {8,
+     " You may copy this demonstration and give the copies to others, as long"},
     {9, " as it is passed on whole and unchanged and no charge is made for it"},
     {10, " beyond the cost of the disk."},
     {23, " Press Enter to begin or ESC to exit"},

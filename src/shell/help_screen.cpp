@@ -12,9 +12,8 @@ namespace kq {
 void ShowItemHelp(const MenuRecord& copy) {
   const uint8_t text = ColorScheme.MessageColors.text;
   const int count = static_cast<int>(copy.items.size());
-  const int number = copy.currentItem >= 1 && copy.currentItem <= count
-                         ? copy.currentItem
-                         : 1;
+  const int number =
+      copy.currentItem >= 1 && copy.currentItem <= count ? copy.currentItem : 1;
   const MenuItemRecord& item = copy.items[number - 1];
 
   OpenPlainWindow(1, 1, 80, 25, ColorScheme.MessageColors.frame);

@@ -26,36 +26,73 @@ constexpr uint8_t kAltXScan = 45;
 
 MenuRecord StartupTable() {
   return MenuRecord{
-      20, 9, 1, 1, "Student's Menu", "Do you want to",
+      20,
+      9,
+      1,
+      1,
+      "Student's Menu",
+      "Do you want to",
       {{
-          {false, "Work with Keyboard Drills on the Disk", "",
-           {"Select this option to work on keyboard drills stored on the disk. After you",
+          {false,
+           "Work with Keyboard Drills on the Disk",
+           "",
+           {"Select this option to work on keyboard drills stored on the disk. "
+            "After you",
             "finish the drill, the program tells your speed and accuracy.", ""},
-           true, KeyboardDrillsActivity},
-          {false, "Make Up Your Own Keyboard Drill", "",
-           {"Select this option to make up a temporary keyboard drill and work on it.",
-            "These drills are not stored on the disk. Remember to begin each line with",
+           true,
+           KeyboardDrillsActivity},
+          {false,
+           "Make Up Your Own Keyboard Drill",
+           "",
+           {"Select this option to make up a temporary keyboard drill and work "
+            "on it.",
+            "These drills are not stored on the disk. Remember to begin each "
+            "line with",
             "the two code letters; W or L and A or S."},
-           true, ShowMakeUpDrillNotice},
-          {false, "Play Davoz Azadaz", "",
-           {"Select this option to see a list of Davoz Azadaz files. Use arrow keys to",
-            "move through list and Enter to select. A list of words appears on the left.",
+           true,
+           ShowMakeUpDrillNotice},
+          {false,
+           "Play Davoz Azadaz",
+           "",
+           {"Select this option to see a list of Davoz Azadaz files. Use arrow "
+            "keys to",
+            "move through list and Enter to select. A list of words appears on "
+            "the left.",
             "Type the words as fast as you can to push them off to the right."},
-           true, PlayDavozAzadaz},
-          {false, "Do Open Typing", "",
-           {"Press Enter and timing begins. Any content may be entered. The session",
-            "ends either when Escape is pressed or when the session time (usually 2",
-            "minutes) runs out. At the end of the session, the program shows your score."},
-           true, OpenTypingActivity},
-          {false, "Learn the Keyboard", "",
-           {"Press any combination of keys on the keyboard and the program will name the",
-            "keys pressed. This can help you learn special keys such as function keys,",
+           true,
+           PlayDavozAzadaz},
+          {false,
+           "Do Open Typing",
+           "",
+           {"Press Enter and timing begins. Any content may be entered. The "
+            "session",
+            "ends either when Escape is pressed or when the session time "
+            "(usually 2",
+            "minutes) runs out. At the end of the session, the program shows "
+            "your score."},
+           true,
+           OpenTypingActivity},
+          {false,
+           "Learn the Keyboard",
+           "",
+           {"Press any combination of keys on the keyboard and the program "
+            "will name the",
+            "keys pressed. This can help you learn special keys such as "
+            "function keys,",
             "arrow keys, keypad keys, Alt, Shift, Ctrl, and so on."},
-           true, LearnTheKeyboard},
-          {false, "View Brochure/Ordering Info", "",
+           true,
+           LearnTheKeyboard},
+          {false,
+           "View Brochure/Ordering Info",
+           "",
            {"Select this option to learn how to order Keyquill.", "", ""},
-           true, ViewBrochure},
-          {false, "Quit", "", {"Lets you exit to DOS.", "", ""}, true,
+           true,
+           ViewBrochure},
+          {false,
+           "Quit",
+           "",
+           {"Lets you exit to DOS.", "", ""},
+           true,
            ExitProcedure},
       }},
       ExitProcedure};
@@ -138,13 +175,26 @@ void BuildAndChoose(MenuState& state) {
     copy.currentItem = choice.itemKey;
     state.selectKey = static_cast<uint8_t>(choice.endKey);
     switch (choice.endKey) {
-      case kF1: ShowItemHelp(copy); break;
-      case kEscape: LastKey = 27; return;
-      case kCtrlS: SoundCuesOn = !SoundCuesOn; break;
-      case kCtrlV: SpeechLineOff = !SpeechLineOff; break;
-      case kAltX: LastKey = kAltXScan; return;
-      case kEnter: LastKey = 13; return;
-      default: break;  // Tab
+      case kF1:
+        ShowItemHelp(copy);
+        break;
+      case kEscape:
+        LastKey = 27;
+        return;
+      case kCtrlS:
+        SoundCuesOn = !SoundCuesOn;
+        break;
+      case kCtrlV:
+        SpeechLineOff = !SpeechLineOff;
+        break;
+      case kAltX:
+        LastKey = kAltXScan;
+        return;
+      case kEnter:
+        LastKey = 13;
+        return;
+      default:
+        break;  // Tab
     }
   }
 }

@@ -28,12 +28,12 @@ std::string Word(std::string_view text, int n) {
 
 }  // namespace
 
-
 std::string NormaliseName(std::string_view text) {
   const std::string trimmed = kit::Trim(text);
   if (trimmed.empty()) return {};
   std::string joined;
-  for (int n = 1; n <= 3; ++n) joined += kit::UpcaseCp437(Word(trimmed, n)) + " ";
+  for (int n = 1; n <= 3; ++n)
+    joined += kit::UpcaseCp437(Word(trimmed, n)) + " ";
   return kit::Trim(joined).substr(0, kNameLength);
 }
 

@@ -65,8 +65,8 @@ void SetDefaults() {
   // Windows have no shadows in the kit, so nothing to switch off for them.
   // The name entry, the editor's only user, wants the text as typed, in
   // capitals, starting in insert mode.
-  kit::EditorOptions() = {.forceUpper = true, .trimBlanks = false,
-                          .insertByDefault = true};
+  kit::EditorOptions() = {
+      .forceUpper = true, .trimBlanks = false, .insertByDefault = true};
   StudentSettings = kDefaultStudentSettings;
   SoundCuesOn = true;
   ProductTitle = std::string(kProductTitle);

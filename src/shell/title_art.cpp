@@ -6,11 +6,8 @@ namespace {
 // Drawn with stand-ins that read well here: # full block, [ left half,
 // ] right half, _ lower half.
 constexpr std::array<const char*, kArtRows> kKey = {
-    "#  # #### #  #",
-    "# ][ #    ]__[",
-    "##[  ###   ## ",
-    "# ][ #     ## ",
-    "#  # ####  ## ",
+    "#  # #### #  #", "# ][ #    ]__[", "##[  ###   ## ",
+    "# ][ #     ## ", "#  # ####  ## ",
 };
 
 constexpr std::array<const char*, kArtRows> kQuill = {
@@ -25,11 +22,21 @@ std::string ToBlocks(const char* drawing) {
   std::string row;
   for (const char* p = drawing; *p; ++p) {
     switch (*p) {
-      case '#': row += static_cast<char>(219); break;
-      case '[': row += static_cast<char>(221); break;
-      case ']': row += static_cast<char>(222); break;
-      case '_': row += static_cast<char>(220); break;
-      default: row += ' '; break;
+      case '#':
+        row += static_cast<char>(219);
+        break;
+      case '[':
+        row += static_cast<char>(221);
+        break;
+      case ']':
+        row += static_cast<char>(222);
+        break;
+      case '_':
+        row += static_cast<char>(220);
+        break;
+      default:
+        row += ' ';
+        break;
     }
   }
   return row;

@@ -17,7 +17,8 @@ namespace {
 constexpr std::string_view kNoticeLine = "Copyright 1994-1996";
 constexpr std::string_view kMakerLine = "Vellander";
 constexpr std::string_view kRightsLine = "All Rights Reserved";
-constexpr std::string_view kCreditLine = "Programmed by Ruth Anselm and Joel Varga";
+constexpr std::string_view kCreditLine =
+    "Programmed by Ruth Anselm and Joel Varga";
 constexpr std::string_view kPromptLine =
     "Press Enter to continue or Escape to exit.";
 constexpr std::string_view kSpokenPrompt =
@@ -42,14 +43,16 @@ uint8_t BaseAttr() {
 
 std::string Lower(std::string_view text) {
   std::string s(text);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
 void DrawArtGroup(const ArtGroup& group, int top, int col) {
   for (int i = 0; i < kArtRows; ++i) {
     int row = top + i;
-    kit::FastWrite(group[i], col, row, static_cast<uint8_t>(BaseAttr() + row % 7));
+    kit::FastWrite(group[i], col, row,
+                   static_cast<uint8_t>(BaseAttr() + row % 7));
   }
 }
 
@@ -61,7 +64,7 @@ void DrawFrame(int top, std::string_view title, std::string_view version) {
     int offset;
     std::string_view text;
   } lines[] = {
-      {14, title},       {15, version},    {16, kNoticeLine}, {17, kMakerLine},
+      {14, title},       {15, version},     {16, kNoticeLine}, {17, kMakerLine},
       {18, kRightsLine}, {20, kCreditLine}, {22, kPromptLine},
   };
   // FastWrite leaves rows below the screen undrawn.
@@ -95,7 +98,8 @@ void Twinkle() {
   if (here != ' ' && here != kSmallDot) return;
   for (int run = 0; run < count; ++run) {
     for (size_t step = 0; step < std::size(kTwinkle); ++step) {
-      kit::FastWrite(std::string(1, static_cast<char>(kTwinkle[step])), col, row, attr);
+      kit::FastWrite(std::string(1, static_cast<char>(kTwinkle[step])), col,
+                     row, attr);
       if (step + 1 < std::size(kTwinkle)) kit::Delay(kTwinkleStepMs);
     }
   }
@@ -135,7 +139,8 @@ void ShowTitleScreen(std::string_view title, std::string_view version) {
     if (!kit::KeyPressed()) continue;
     WaitKey();
     // Minus shares its code with Alt-X's scan code, so it ends too.
-    if (LastKey == kEscape || LastKey == kAltXOrMinus || LastKey == kEnter) break;
+    if (LastKey == kEscape || LastKey == kAltXOrMinus || LastKey == kEnter)
+      break;
   }
   kit::SetCursorShape(CursorShape::Underline);
   kit::ClrScr();

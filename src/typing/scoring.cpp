@@ -17,7 +17,7 @@ uint16_t WordsPerMinute(uint16_t characters, int32_t milliseconds) {
   if (seconds > 640 || characters > 640) scale = 10;
   if (seconds > 6400 || characters > 6400) scale = 1;
   if (ms % 1000 > 500) ms += 500;
-  int64_t timeUnits = (scale * ms) / 60;  // 1/1000 of 1/scale minute
+  int64_t timeUnits = (scale * ms) / 60;   // 1/1000 of 1/scale minute
   if (timeUnits < 1000) timeUnits = 1000;  // also a negative time
   int64_t scaledWords = (characters * scale) / 5;
   return static_cast<uint16_t>(scaledWords / (timeUnits / 1000));
@@ -31,9 +31,9 @@ uint16_t AccuracyPercent(uint16_t correct, uint16_t errors) {
 }
 
 void ShowLineResult(uint16_t speed, uint16_t accuracy, uint16_t errors) {
-  std::string line = "Speed: " + std::to_string(speed) + " WPM,  Errors: " +
-                     std::to_string(errors) + ",  Accuracy: " +
-                     std::to_string(accuracy) + "%.";
+  std::string line = "Speed: " + std::to_string(speed) +
+                     " WPM,  Errors: " + std::to_string(errors) +
+                     ",  Accuracy: " + std::to_string(accuracy) + "%.";
   MessageBox(line, "Press Enter to continue.", Chars({13}));
 }
 

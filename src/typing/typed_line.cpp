@@ -134,8 +134,7 @@ void AcceptKey(uint8_t key, LineRun& run, TypingTally& tally,
   if (key == ' ') run.spaceSeen = true;
   expected = ModelChar();
   if (expected == ' ' || !run.spaceSeen) return;
-  if (run.prompting == Prompting::EachWord || run.helpFlag)
-    AnnounceModel(run);
+  if (run.prompting == Prompting::EachWord || run.helpFlag) AnnounceModel(run);
   run.helpFlag = false;
   run.spaceSeen = false;
 }
@@ -150,14 +149,28 @@ uint8_t TypeLine(std::string_view modelLine, TypingTally& tally) {
 
   LineRun run;
   switch (line[0]) {
-    case 'L': case 'l': run.unit = Unit::Letters; break;
-    case 'W': case 'w': run.unit = Unit::Words; break;
-    default: return kLineRefused;
+    case 'L':
+    case 'l':
+      run.unit = Unit::Letters;
+      break;
+    case 'W':
+    case 'w':
+      run.unit = Unit::Words;
+      break;
+    default:
+      return kLineRefused;
   }
   switch (line[1]) {
-    case 'A': case 'a': run.prompting = Prompting::WholeLine; break;
-    case 'S': case 's': run.prompting = Prompting::EachWord; break;
-    default: return kLineRefused;
+    case 'A':
+    case 'a':
+      run.prompting = Prompting::WholeLine;
+      break;
+    case 'S':
+    case 's':
+      run.prompting = Prompting::EachWord;
+      break;
+    default:
+      return kLineRefused;
   }
   tally.elapsedMs = 0;
   const std::string text = kit::Trim(std::string_view(line).substr(2));

@@ -31,10 +31,10 @@ enum class TypingModeKind : uint8_t {
 
 // Engine settings, set by the callers before a line.
 extern TypingModeKind TypingMode;
-extern bool LineSkipAllowed;   // Ctrl-N ends the line (drill practice)
-extern uint8_t ReadingWidth;   // last model-row column that is read out
-extern uint8_t TimedTicksLeft; // Timed: ticks left, counted down here
-extern uint8_t TickSeconds;    // Timed: length of one tick
+extern bool LineSkipAllowed;    // Ctrl-N ends the line (drill practice)
+extern uint8_t ReadingWidth;    // last model-row column that is read out
+extern uint8_t TimedTicksLeft;  // Timed: ticks left, counted down here
+extern uint8_t TickSeconds;     // Timed: length of one tick
 
 // Back to the start-up values (Drill, no skipping, nothing timed).
 void ResetTypingEngine();

@@ -10,19 +10,26 @@ namespace {
 
 using test::TextAt;
 
-std::string_view Line(int page, int line) { return BrochureText[(page - 1) * 21 + line - 1]; }
+std::string_view Line(int page, int line) {
+  return BrochureText[(page - 1) * 21 + line - 1];
+}
 
 TEST(BrochureTextTest, FollowsThePageLayout) {
-  for (std::string_view line : BrochureText) EXPECT_LE(line.size(), 76u) << line;
+  for (std::string_view line : BrochureText)
+    EXPECT_LE(line.size(), 76u) << line;
   const struct {
     int page, line;
     const char* heading;
   } headings[] = {
-      {1, 4, "Purpose"},          {1, 15, "Description"},
-      {2, 13, "Target Audience"}, {3, 6, "Overview of Keyquill"},
-      {5, 6, "About the Manual"}, {5, 21, "Running Keyquill"},
+      {1, 4, "Purpose"},
+      {1, 15, "Description"},
+      {2, 13, "Target Audience"},
+      {3, 6, "Overview of Keyquill"},
+      {5, 6, "About the Manual"},
+      {5, 21, "Running Keyquill"},
       {6, 13, "Available Packages of Keyquill"},
-      {7, 12, "Requirements to Run"}, {8, 2, "Recommended Ages"},
+      {7, 12, "Requirements to Run"},
+      {8, 2, "Recommended Ages"},
       {8, 6, "To Order"},
   };
   for (const auto& h : headings) {
@@ -33,7 +40,8 @@ TEST(BrochureTextTest, FollowsThePageLayout) {
       EXPECT_TRUE(BrochureText[index + 1].empty()) << h.heading;
     }
   }
-  for (int line = 7; line <= 11; ++line) EXPECT_TRUE(Line(2, line).starts_with("* "));
+  for (int line = 7; line <= 11; ++line)
+    EXPECT_TRUE(Line(2, line).starts_with("* "));
   EXPECT_TRUE(Line(3, 14).starts_with("1. "));
   EXPECT_TRUE(Line(4, 1).starts_with("4. "));
   EXPECT_TRUE(Line(6, 15).starts_with("1. "));
@@ -46,7 +54,8 @@ void ExpectPage(const VideoState& v, int page, const std::string& label) {
   for (int line = 1; line <= 21; ++line) {
     std::string expected = " " + std::string(Line(page, line));
     expected.resize(78, ' ');
-    EXPECT_EQ(TextAt(v, 2, line + 1, 78), expected) << "page " << page << " line " << line;
+    EXPECT_EQ(TextAt(v, 2, line + 1, 78), expected)
+        << "page " << page << " line " << line;
   }
   EXPECT_EQ(TextAt(v, 2, 23, 78), std::string(78, ' '));
   std::string nav = "   " + label + "    Escape to exit";
@@ -63,9 +72,17 @@ int Clicks(const HeadlessHost& host) {
 
 TEST(BrochureViewerTest, PagesForwardAndBackClickingAtTheEnds) {
   test::TestMachine m;
-  m.host.Snapshot("p1").Press("PgUp").Snapshot("still p1").Press("PgDn").Snapshot("p2");
+  m.host.Snapshot("p1")
+      .Press("PgUp")
+      .Snapshot("still p1")
+      .Press("PgDn")
+      .Snapshot("p2");
   for (int i = 0; i < 6; ++i) m.host.Press("PgDn");
-  m.host.Snapshot("p8").Press("PgDn").Snapshot("still p8").Press("PgUp").Snapshot("p7");
+  m.host.Snapshot("p8")
+      .Press("PgDn")
+      .Snapshot("still p8")
+      .Press("PgUp")
+      .Snapshot("p7");
   m.host.Press("Esc");
   ViewBrochure();
   ExpectPage(m.host.SnapshotAt("p1"), 1, "PgDown");

@@ -40,20 +40,20 @@ class BoardTest : public test::GameTest {
 };
 
 struct AttemptCase {
-  int64_t ms;          // from the engine's first wait to the last key
-  int movedColumns;    // 70: gone
+  int64_t ms;        // from the engine's first wait to the last key
+  int movedColumns;  // 70: gone
   int ticksLost;
-  int32_t countedMs;   // at least; at most 50 ms more unless capped
+  int32_t countedMs;  // at least; at most 50 ms more unless capped
   bool capped;
 };
 
 TEST_F(BoardTest, AnAttemptMovesTheWordByTheHalfTicksItTook) {
   const AttemptCase cases[] = {
-      {2500, 70, 0, 2500, false},   // under 3 s: 8 steps
-      {4500, 70, 0, 4500, false},   // 3 to 6 s: 7 steps
-      {7500, 60, 1, 7500, false},   // 6 to 9 s: 6 steps, stays
-      {13500, 40, 2, 13500, false}, // 12 to 15 s: 4 steps
-      {31500, 0, 5, 24000, true},   // 24 s or more: counted as 24 s
+      {2500, 70, 0, 2500, false},    // under 3 s: 8 steps
+      {4500, 70, 0, 4500, false},    // 3 to 6 s: 7 steps
+      {7500, 60, 1, 7500, false},    // 6 to 9 s: 6 steps, stays
+      {13500, 40, 2, 13500, false},  // 12 to 15 s: 4 steps
+      {31500, 0, 5, 24000, true},    // 24 s or more: counted as 24 s
   };
   for (const AttemptCase& c : cases) {
     test::TestMachine fresh;
@@ -138,7 +138,8 @@ TEST_F(BoardTest, TheGaugeShowsTheTicksLeftAndEmptiesFromTheTop) {
     bool gauge;
     const char* row11;  // columns 79-80 after one tick is lost
   };
-  for (const GaugeCase c : {GaugeCase{true, "\xDC\xDC"}, GaugeCase{false, "  "}}) {
+  for (const GaugeCase c :
+       {GaugeCase{true, "\xDC\xDC"}, GaugeCase{false, "  "}}) {
     test::TestMachine fresh;
     ResetGame();
     StudentSettings.TimeGauge = c.gauge;
@@ -182,10 +183,11 @@ TEST_F(BoardTest, TheBoardsLayoutAndScales) {
   EXPECT_EQ(v.At(33, 1).attr, ColorScheme.StatusAttr);
   EXPECT_TRUE(ShowsAt(v, 76, 25, "\xCD\xBC"));
   for (int k = 1; k <= 10; ++k) {
-    EXPECT_TRUE(ShowsAt(v, 1, 2 * k + 1,
-                        "\xC7" + std::string(75, '\xC4') + "\xB6"));
-    EXPECT_TRUE(ShowsAt(v, 7, Row(k),
-                        (test::EntryText(AsdfLesson, k) + "      ").substr(0, 10)));
+    EXPECT_TRUE(
+        ShowsAt(v, 1, 2 * k + 1, "\xC7" + std::string(75, '\xC4') + "\xB6"));
+    EXPECT_TRUE(
+        ShowsAt(v, 7, Row(k),
+                (test::EntryText(AsdfLesson, k) + "      ").substr(0, 10)));
   }
   EXPECT_TRUE(ShowsAt(v, 1, 22, "\xBA" + std::string(75, ' ') + "\xBA"));
   EXPECT_TRUE(ShowsAt(v, 3, Row(1), kMarker + "asdf"));

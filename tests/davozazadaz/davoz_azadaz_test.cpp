@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "davozazadaz/board.h"
 #include "drills/screen_text.h"
 #include "game_support.h"
 #include "kit/windows.h"
-#include "davozazadaz/board.h"
 #include "typing/scoring.h"
 
 namespace kq {
@@ -64,7 +64,8 @@ TEST_F(DavozAzadazTest, ThirtyQuickWordsEndInTheScoreAndTheCongratulations) {
   EXPECT_EQ(LastKey, 27);
   EXPECT_EQ(kit::WindowCount(), 0);
 
-  EXPECT_TRUE(ScreenHas(host.SnapshotAt("high five"), "DAVOZ AZADAZ HIGH FIVE"));
+  EXPECT_TRUE(
+      ScreenHas(host.SnapshotAt("high five"), "DAVOZ AZADAZ HIGH FIVE"));
   EXPECT_TRUE(ScreenHas(host.SnapshotAt("chooser"),
                         "Use arrow keys to choose and Enter to begin a Davoz "
                         "Azadaz drill,"));
@@ -73,9 +74,11 @@ TEST_F(DavozAzadazTest, ThirtyQuickWordsEndInTheScoreAndTheCongratulations) {
   // Words 11 to 20 in the lanes, word 11 marked.
   const VideoState& refill = host.SnapshotAt("word 11");
   for (int n = 11; n <= 20; ++n)
-    EXPECT_TRUE(ShowsAt(refill, 7, 2 * (n - 10), test::EntryText(AsdfLesson, n)))
+    EXPECT_TRUE(
+        ShowsAt(refill, 7, 2 * (n - 10), test::EntryText(AsdfLesson, n)))
         << n;
-  EXPECT_TRUE(ShowsAt(refill, 3, 2, "\xCD\xCD\x10 " + test::EntryText(AsdfLesson, 11)));
+  EXPECT_TRUE(
+      ShowsAt(refill, 3, 2, "\xCD\xCD\x10 " + test::EntryText(AsdfLesson, 11)));
 
   // The separators rise; each batch falls, in its own octave of hundreds.
   std::vector<unsigned> scales;
@@ -86,8 +89,8 @@ TEST_F(DavozAzadazTest, ThirtyQuickWordsEndInTheScoreAndTheCongratulations) {
 
   // Each attempt took at most its 2 s, less the slide before it (under
   // 200 ms) and at words 11 and 21 the batch (400 ms).
-  const uint16_t slowest = WordsPerMinute(static_cast<uint16_t>(chars),
-                                          kGameWords * kPerWord);
+  const uint16_t slowest =
+      WordsPerMinute(static_cast<uint16_t>(chars), kGameWords * kPerWord);
   const uint16_t fastest = WordsPerMinute(
       static_cast<uint16_t>(chars), kGameWords * (kPerWord - 200) - 2 * 400);
   const VideoState& score = host.SnapshotAt("score");
@@ -99,9 +102,10 @@ TEST_F(DavozAzadazTest, ThirtyQuickWordsEndInTheScoreAndTheCongratulations) {
   EXPECT_TRUE(ScreenHas(score, "Press Enter to continue."));
   EXPECT_EQ(TimedTicksLeft, 30);
 
-  EXPECT_TRUE(ScreenHas(host.SnapshotAt("congratulations"),
-                        " Congratulations ANN! "));
-  EXPECT_TRUE(ScreenHas(host.SnapshotAt("chooser again"), "or Escape to exit."));
+  EXPECT_TRUE(
+      ScreenHas(host.SnapshotAt("congratulations"), " Congratulations ANN! "));
+  EXPECT_TRUE(
+      ScreenHas(host.SnapshotAt("chooser again"), "or Escape to exit."));
   EXPECT_NE(host.SpeechText().find("Congratulations ANN Press Enter"),
             std::string::npos);
 }
@@ -127,7 +131,8 @@ TEST_F(DavozAzadazTest, AGameLeftAloneRunsOutOfTimeAndEnterPlaysAgain) {
   EXPECT_EQ(TonesAt(40), 1);  // the long low tone of the time-up signal
 
   // Escape at the score box still leads to the time-up screen.
-  EXPECT_TRUE(ScreenHas(host.SnapshotAt("time up"), " Sorry ANN! Your time is up."));
+  EXPECT_TRUE(
+      ScreenHas(host.SnapshotAt("time up"), " Sorry ANN! Your time is up."));
   // Enter there: a fresh game on the same list, gauge full.
   const VideoState& again = host.SnapshotAt("again");
   EXPECT_TRUE(ShowsAt(again, 3, 2, "\xCD\xCD\x10 asdf"));
@@ -158,7 +163,8 @@ TEST_F(DavozAzadazTest, EscapeAndAltXLeaveFromTheTableAndTheChooser) {
     EXPECT_EQ(LastKey, c.lastKey) << c.keys[0];
     bool chooser = false;
     for (const HeardWrite& w : fresh.host.heard)
-      chooser = chooser || w.text.find("Davoz Azadaz drill") != std::string::npos;
+      chooser =
+          chooser || w.text.find("Davoz Azadaz drill") != std::string::npos;
     EXPECT_EQ(chooser, c.chooserShown) << c.keys[0];
     EXPECT_EQ(kit::WindowCount(), 0);
   }
@@ -170,8 +176,8 @@ TEST_F(DavozAzadazTest, EnterAfterTheCongratulationsPlaysTheSameListAgain) {
   host.Pause(kBoardReady);
   for (int n = 1; n <= kGameWords; ++n)
     TypeIn(host, test::EntryText(ZCommaLesson, n), 1500);
-  host.Press("Enter", 500);         // the score box
-  host.Press("Enter", 800);         // the congratulations
+  host.Press("Enter", 500);  // the score box
+  host.Press("Enter", 800);  // the congratulations
   host.Snapshot("again", 2000).Press("Esc").Press("Esc", kShown);
   PlayDavozAzadaz();
   const VideoState& again = host.SnapshotAt("again");

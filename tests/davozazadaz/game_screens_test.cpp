@@ -63,8 +63,8 @@ TEST_F(ScreensTest, HighFiveRowsAreSixtyTwoCharactersForEveryName) {
       ASSERT_EQ(row.size(), 62u);
       EXPECT_TRUE(ShowsAt(v, 8, 8 + 2 * i, row + "  ")) << c.name;
     }
-    EXPECT_TRUE(ShowsAt(v, 8, 18,
-                        "          Press Enter to continue or Escape to exit."));
+    EXPECT_TRUE(ShowsAt(
+        v, 8, 18, "          Press Enter to continue or Escape to exit."));
     // The x was dropped without a click; the window is gone.
     EXPECT_TRUE(fresh.host.tones.empty());
     EXPECT_EQ(kit::WindowCount(), 0);
@@ -150,9 +150,10 @@ TEST_F(ScreensTest, CongratulationsStrikeAKeyAPassAndHearTheKeyAtItsEnd) {
   for (int n : kPianoNotes) known = known || static_cast<unsigned>(n) == note;
   EXPECT_TRUE(known) << note;
   for (const ToneRecord& t : host.tones) EXPECT_EQ(t.hz, note);
-  EXPECT_EQ(Spoken(),
-            "Congratulations ABCDEFGHIJKLMNOPQRST Press Enter to play this game "
-            "again or Escape to exit ");
+  EXPECT_EQ(
+      Spoken(),
+      "Congratulations ABCDEFGHIJKLMNOPQRST Press Enter to play this game "
+      "again or Escape to exit ");
   for (int row = 1; row <= 25; ++row)
     EXPECT_EQ(HeadlessHost::RowText(kit::Video(), row), std::string(80, ' '));
 }

@@ -38,7 +38,8 @@ KeyEvent Released(Key key, uint8_t mods = 0) {
 // The panel's rows 9-19, columns 2-79, as they were at a snapshot.
 std::vector<std::string> PanelRows(const VideoState& v) {
   std::vector<std::string> rows;
-  for (int row = 9; row <= 19; ++row) rows.push_back(test::TextAt(v, 2, row, 78));
+  for (int row = 9; row <= 19; ++row)
+    rows.push_back(test::TextAt(v, 2, row, 78));
   return rows;
 }
 
@@ -63,17 +64,24 @@ bool RunToEnd(test::NamingMachine&) {
 
 TEST(LearnTheKeyboard, BoxAndPanelThenEachNameOnItsOwnLine) {
   test::NamingMachine m;
-  m.host.Snapshot("open", 50).Press("a").Press("A").Press("Ctrl+A").Snapshot("named", 50)
-      .Press("Esc").Press("Esc");
+  m.host.Snapshot("open", 50)
+      .Press("a")
+      .Press("A")
+      .Press("Ctrl+A")
+      .Snapshot("named", 50)
+      .Press("Esc")
+      .Press("Esc");
   ASSERT_TRUE(RunToEnd(m));
   const VideoState& open = m.host.SnapshotAt("open");
   EXPECT_EQ(test::TextAt(open, 33, 1, 15), " Keyquill Demo ");
-  EXPECT_EQ(test::TextAt(open, 7, 2, 66),
-            "Press any combination of keys on the keyboard and the program will");
-  EXPECT_EQ(test::TextAt(open, 17, 4, 44), "name the keys pressed. Escape twice to exit.");
-  EXPECT_EQ(open.At(5, 1).ch, 0xD5);   // the box's corners
+  EXPECT_EQ(
+      test::TextAt(open, 7, 2, 66),
+      "Press any combination of keys on the keyboard and the program will");
+  EXPECT_EQ(test::TextAt(open, 17, 4, 44),
+            "name the keys pressed. Escape twice to exit.");
+  EXPECT_EQ(open.At(5, 1).ch, 0xD5);  // the box's corners
   EXPECT_EQ(open.At(75, 5).ch, 0xBE);
-  EXPECT_EQ(open.At(1, 8).ch, 0xD5);   // the panel's
+  EXPECT_EQ(open.At(1, 8).ch, 0xD5);  // the panel's
   EXPECT_EQ(open.At(80, 20).ch, 0xBE);
   EXPECT_EQ(open.cursorCol, 2);
   EXPECT_EQ(open.cursorRow, 9);
@@ -125,14 +133,30 @@ TEST(LearnTheKeyboard, EscapeTwiceInARowEndsIt) {
   const Case cases[] = {
       {"Escape, Escape", {esc, esc}, true, {"Escape", "Escape"}},
       {"Escape, a, Escape", {esc, a, esc}, false, {"Escape", "a", "Escape"}},
-      {"... and one more Escape", {esc, a, esc, esc}, true,
+      {"... and one more Escape",
+       {esc, a, esc, esc},
+       true,
        {"Escape", "a", "Escape", "Escape"}},
-      {"a lock change between", {esc, capsOn, esc}, false, {"Escape", "Caps On", "Escape"}},
-      {"Shift held on the second", {esc, shiftEsc}, false, {"Escape", "Shift Escape"}},
-      {"Shift-Escape, then Escape", {shiftEsc, esc}, true, {"Shift Escape", "Escape"}},
-      {"Alt-Escape is another key", {esc, NamedKeyEvent("Alt+Esc"), esc}, false,
+      {"a lock change between",
+       {esc, capsOn, esc},
+       false,
+       {"Escape", "Caps On", "Escape"}},
+      {"Shift held on the second",
+       {esc, shiftEsc},
+       false,
+       {"Escape", "Shift Escape"}},
+      {"Shift-Escape, then Escape",
+       {shiftEsc, esc},
+       true,
+       {"Shift Escape", "Escape"}},
+      {"Alt-Escape is another key",
+       {esc, NamedKeyEvent("Alt+Esc"), esc},
+       false,
        {"Escape", "Alt Escape", "Escape"}},
-      {"the keys after the pair are not read", {esc, esc, a}, true, {"Escape", "Escape"}},
+      {"the keys after the pair are not read",
+       {esc, esc, a},
+       true,
+       {"Escape", "Escape"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,7 +196,10 @@ TEST(LearnTheKeyboard, MoreThanTenNamesScrollWithTheNewestAtTheBottom) {
 // before the name is written on it.
 TEST(LearnTheKeyboard, TheSameNameOverAFullPanelStillChangesTheScreen) {
   test::NamingMachine m;
-  m.host.Type(std::string(13, 'a'), 300).Type("b", 300).Press("Esc").Press("Esc");
+  m.host.Type(std::string(13, 'a'), 300)
+      .Type("b", 300)
+      .Press("Esc")
+      .Press("Esc");
   ASSERT_TRUE(RunToEnd(m));
   // For each name heard, the time from its line feed to the name itself.
   std::vector<int64_t> delays;
@@ -202,7 +229,8 @@ TEST(LearnTheKeyboard, TheSameNameOverAFullPanelStillChangesTheScreen) {
 TEST(LearnTheKeyboard, NonEnhancedNamesHoldOverASecondStart) {
   test::NamingMachine m;
   EnhancedKeyboard = false;
-  for (const char* key : {"Kp7", "Home", "Kp0", "Esc", "Esc", "Kp7", "Up", "Kp0", "Kp8"})
+  for (const char* key :
+       {"Kp7", "Home", "Kp0", "Esc", "Esc", "Kp7", "Up", "Kp0", "Kp8"})
     m.host.Press(key);
   m.host.Snapshot("second", 50).Press("Esc").Press("Esc");
   ASSERT_TRUE(RunToEnd(m));
@@ -218,7 +246,11 @@ TEST(LearnTheKeyboard, NonEnhancedNamesHoldOverASecondStart) {
 
 TEST(LearnTheKeyboard, EnhancedNamesKeepThePad) {
   test::NamingMachine m;
-  m.host.Press("Kp7").Press("Home").Snapshot("named", 50).Press("Esc").Press("Esc");
+  m.host.Press("Kp7")
+      .Press("Home")
+      .Snapshot("named", 50)
+      .Press("Esc")
+      .Press("Esc");
   ASSERT_TRUE(RunToEnd(m));
   const std::vector<std::string> rows = PanelRows(m.host.SnapshotAt("named"));
   EXPECT_EQ(rows[1], Line("Pad Home"));
@@ -248,8 +280,11 @@ std::vector<Named> NameAll() {
 
 TEST(NameKey, LockChangesAreNamedAndLeaveTheKeystroke) {
   test::NamingMachine m;
-  m.host.Locks(kCapsLock).Press("a").Locks(kCapsLock | kNumLock | kScrollLock)
-      .Locks(0).Locks(kScrollLock);
+  m.host.Locks(kCapsLock)
+      .Press("a")
+      .Locks(kCapsLock | kNumLock | kScrollLock)
+      .Locks(0)
+      .Locks(kScrollLock);
   const std::vector<Named> named = NameAll();
   ASSERT_EQ(named.size(), 5u);
   EXPECT_EQ(named[0].name, "Caps On");
@@ -275,12 +310,19 @@ TEST(NameKey, EachKeyOfABurstWithItsOwnModifiersAndLocks) {
   plainB.locksKnown = kCapsLock;
   plainB.locksOn = kCapsLock;
   const KeyEvent burst[] = {
-      Pressed(Key::LeftShift), Pressed(Key::A, kLeftShift),
-      Released(Key::A, kLeftShift), Released(Key::LeftShift, kLeftShift),
-      Pressed(Key::A), capsOn, plainB, Pressed(Key::RightCtrl),
-      Pressed(Key::Pause, kRightCtrl), Released(Key::RightCtrl, kRightCtrl),
+      Pressed(Key::LeftShift),
+      Pressed(Key::A, kLeftShift),
+      Released(Key::A, kLeftShift),
+      Released(Key::LeftShift, kLeftShift),
+      Pressed(Key::A),
+      capsOn,
+      plainB,
+      Pressed(Key::RightCtrl),
+      Pressed(Key::Pause, kRightCtrl),
+      Released(Key::RightCtrl, kRightCtrl),
   };
-  for (size_t i = 0; i < std::size(burst); ++i) m.host.Event(burst[i], i == 0 ? 100 : 0);
+  for (size_t i = 0; i < std::size(burst); ++i)
+    m.host.Event(burst[i], i == 0 ? 100 : 0);
   const std::vector<Named> named = NameAll();
   std::vector<std::string> names;
   for (const Named& n : named) names.push_back(n.name);
@@ -315,13 +357,16 @@ TEST(NameKey, UnknownKeyWordClicksAndHasNoModifier) {
 
 TEST(NameKey, InsertStateOnlyWithoutAModifier) {
   test::NamingMachine m;
-  m.host.Press("Insert").Press("Insert").Press("Shift+Insert").Press("Kp0")
+  m.host.Press("Insert")
+      .Press("Insert")
+      .Press("Shift+Insert")
+      .Press("Kp0")
       .Press("Ctrl+Insert");
   std::vector<std::string> names;
   for (const Named& n : NameAll()) names.push_back(n.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Insert On", "Insert Off",
-                                             "Shift Insert", "Pad Insert Off",
-                                             "Control Insert"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Insert On", "Insert Off", "Shift Insert",
+                                      "Pad Insert Off", "Control Insert"}));
 }
 
 TEST(NameKey, ModifierWordsComeFromTheKeysHeld) {
@@ -337,7 +382,8 @@ TEST(NameKey, ModifierWordsComeFromTheKeysHeld) {
       {capsA, kCapsLock, "A"},
       {capsShiftA, kCapsLock, "Shift a"},
       {Pressed(Key::F4, kRightAlt), 0, "Alt F4"},
-      {Pressed(Key::A, kLeftShift | kLeftCtrl | kLeftAlt), 0, "Shift Control Alt a"},
+      {Pressed(Key::A, kLeftShift | kLeftCtrl | kLeftAlt), 0,
+       "Shift Control Alt a"},
       {Pressed(Key::Escape, kRightShift), 0, "Shift Escape"},
       {Pressed(Key::Kp7), kNumLock, "Pad 7"},
       {Pressed(Key::Kp7), 0, "Pad Home"},

@@ -12,8 +12,8 @@
 
 #include "host/terminal/input_decoder.h"
 #include "keyboard/key_naming.h"
-#include "screen/keyboard_utils.h"
 #include "keyboard/naming_machine.h"
+#include "screen/keyboard_utils.h"
 
 namespace kq {
 namespace {
@@ -29,11 +29,16 @@ constexpr Recorded kKitty[] = {
     {"Shift+a", "\x1b[57441u\x1b[97;2u\x1b[97;2:3u\x1b[57441;2:3u", "Shift A"},
     {"Ctrl+a", "\x1b[57442u\x1b[97;5u\x1b[97;5:3u\x1b[57442;5:3u", "Control a"},
     {"Alt+a", "\x1b[57443u\x1b[97;3u\x1b[97;3:3u\x1b[57443;3:3u", "Alt a"},
-    {"Ctrl+Alt+a", "\x1b[57442u\x1b[57443;5u\x1b[97;7u\x1b[97;7:3u\x1b[57443;7:3u\x1b[57442;5:3u", "Control Alt a"},
-    {"a held (autorepeat)", "\x1b[97u\x1b[97;1:2u\x1b[97;1:2u\x1b[97;1:2u\x1b[97;1:3u", "a|a|a|a"},
+    {"Ctrl+Alt+a",
+     "\x1b[57442u\x1b[57443;5u\x1b[97;7u\x1b[97;7:3u\x1b[57443;7:3u\x1b[57442;"
+     "5:3u",
+     "Control Alt a"},
+    {"a held (autorepeat)",
+     "\x1b[97u\x1b[97;1:2u\x1b[97;1:2u\x1b[97;1:2u\x1b[97;1:3u", "a|a|a|a"},
     {"Caps Lock (turns on)", "\x1b[57358u\x1b[57358;65:3u", "Caps On"},
     {"a, Caps Lock on", "\x1b[97;65u\x1b[97;65:3u", "A"},
-    {"Shift+a, Caps Lock on", "\x1b[57441;65u\x1b[97;66u\x1b[97;66:3u\x1b[57441;66:3u", "Shift a"},
+    {"Shift+a, Caps Lock on",
+     "\x1b[57441;65u\x1b[97;66u\x1b[97;66:3u\x1b[57441;66:3u", "Shift a"},
     {"Caps Lock (turns off)", "\x1b[57358;65u\x1b[57358;65:3u", "Caps Off"},
     {"7 (top row)", "\x1b[55u\x1b[55;1:3u", "7"},
     {"keypad 7, Num Lock off", "\x1b[57423u\x1b[57423;1:3u", "Pad Home"},
@@ -65,7 +70,8 @@ constexpr Recorded kKitty[] = {
     {"Return", "\x1b[13u\x1b[13;1:3u", "Enter"},
     {"keypad Enter", "\x1b[57414u\x1b[57414;1:3u", "Pad Enter"},
     {"Tab", "\x1b[9u\x1b[9;1:3u", "Tab"},
-    {"Shift+Tab", "\x1b[57441u\x1b[9;2u\x1b[9;2:3u\x1b[57441;2:3u", "Shift Tab"},
+    {"Shift+Tab", "\x1b[57441u\x1b[9;2u\x1b[9;2:3u\x1b[57441;2:3u",
+     "Shift Tab"},
     {"Backspace", "\x1b[127u\x1b[127;1:3u", "Backspace"},
     {"space", "\x1b[32u\x1b[32;1:3u", "Space"},
     {"left Shift pressed", "\x1b[57441u", ""},
@@ -80,7 +86,8 @@ constexpr Recorded kKitty[] = {
     {"F3", "\x1b[R\x1b[1;1:3R", "F3"},
     {"F11", "\x1b[23~\x1b[23;1:3~", "F11"},
     {"Pause", "\x1b[57362u\x1b[57362;1:3u", ""},
-    {"Ctrl+Pause", "\x1b[57442u\x1b[57362;5u\x1b[57362;5:3u\x1b[57442;5:3u", "Control Break"},
+    {"Ctrl+Pause", "\x1b[57442u\x1b[57362;5u\x1b[57362;5:3u\x1b[57442;5:3u",
+     "Control Break"},
     // The protocol has no Scroll Lock state to report.
     {"Scroll Lock", "\x1b[57359u\x1b[57359;1:3u", ""},
 };
@@ -120,7 +127,10 @@ constexpr Recorded kXterm[] = {
     {"F3", "\x1bOR", "F3"},
     {"F11", "\x1b[23~", "F11"},
     // Sent by the same xterm with metaSendsEscape set, and by tmux.
-    {"Alt+a, Alt as Escape prefix", "\x1b" "a", "Alt a"},
+    {"Alt+a, Alt as Escape prefix",
+     "\x1b"
+     "a",
+     "Alt a"},
     {"Ctrl+Alt+a, Alt as Escape prefix", "\x1b\x01", "Control Alt a"},
 };
 

@@ -162,7 +162,8 @@ std::string Hex(std::optional<uint16_t> w) {
   return buf;
 }
 
-KeyEvent Press(Key key, uint8_t mods = 0, uint8_t locksOn = 0, uint8_t text = 0) {
+KeyEvent Press(Key key, uint8_t mods = 0, uint8_t locksOn = 0,
+               uint8_t text = 0) {
   KeyEvent e;
   e.key = key;
   e.mods = mods;
@@ -186,10 +187,12 @@ KeyEvent Release(Key key, uint8_t mods = 0) {
 // Alt-keypad entry as a terminal that reports modifier keys sends it: the
 // left Alt down, the keypad digits of `digits` with Alt held, Alt up.
 // Returns every word that came out, in order.
-std::vector<uint16_t> AltKeypadEntry(const std::string& digits, BiosFlags& flags) {
+std::vector<uint16_t> AltKeypadEntry(const std::string& digits,
+                                     BiosFlags& flags) {
   std::vector<uint16_t> words;
   auto feed = [&](const KeyEvent& e) {
-    if (std::optional<uint16_t> w = TranslateKeyEvent(e, flags)) words.push_back(*w);
+    if (std::optional<uint16_t> w = TranslateKeyEvent(e, flags))
+      words.push_back(*w);
   };
   feed(Press(Key::LeftAlt, kLeftAlt));
   for (char d : digits) {
@@ -202,7 +205,9 @@ std::vector<uint16_t> AltKeypadEntry(const std::string& digits, BiosFlags& flags
 }
 
 // Rows 101-111 are the keypad's digits, listed with Num Lock on.
-uint8_t LocksForRow(int number) { return number >= 101 && number <= 111 ? kNumLock : 0; }
+uint8_t LocksForRow(int number) {
+  return number >= 101 && number <= 111 ? kNumLock : 0;
+}
 
 // Where a word is listed: the row (nullptr when nowhere).
 const NamedRow* RowListing(uint16_t word) {
@@ -281,8 +286,9 @@ TEST(BiosKeymapTable, EveryWordProducedNamesThePressedKey) {
     for (uint8_t locks = 0; locks < 8; ++locks) {
       for (uint8_t mods = 0; mods < 64; ++mods) {
         const std::optional<uint16_t> w = Translate(Press(key, mods, locks));
-        SCOPED_TRACE("key " + std::to_string(k) + " mods " + std::to_string(mods) +
-                     " locks " + std::to_string(locks) + " word " + Hex(w));
+        SCOPED_TRACE("key " + std::to_string(k) + " mods " +
+                     std::to_string(mods) + " locks " + std::to_string(locks) +
+                     " word " + Hex(w));
         if (w) {
           const NamedRow* row = RowListing(*w);
           ASSERT_NE(row, nullptr);
@@ -294,7 +300,9 @@ TEST(BiosKeymapTable, EveryWordProducedNamesThePressedKey) {
         if (mods & kAnyCtrl) outranked &= kAnyAlt | kAnyCtrl;
         EXPECT_EQ(w, Translate(Press(key, outranked, locks)));
         EXPECT_EQ(w, Translate(Press(key, mods, locks ^ kScrollLock)));
-        if (!letter) { EXPECT_EQ(w, Translate(Press(key, mods, locks ^ kCapsLock))); }
+        if (!letter) {
+          EXPECT_EQ(w, Translate(Press(key, mods, locks ^ kCapsLock)));
+        }
       }
     }
   }
@@ -319,35 +327,45 @@ TEST(BiosKeymap, CombinationsByBiosRules) {
       {"Ctrl-Shift-a is Ctrl-a", Press(Key::A, kLeftCtrl | kLeftShift), 0x1E01},
       {"Ctrl-Alt-a is Alt-a", Press(Key::A, kLeftCtrl | kLeftAlt), 0x1E00},
       {"Ctrl-1 has no word", Press(Key::Digit1, kLeftCtrl), std::nullopt},
-      {"Ctrl-Alt-Pause: Alt wins, nothing", Press(Key::Pause, kLeftCtrl | kLeftAlt), std::nullopt},
+      {"Ctrl-Alt-Pause: Alt wins, nothing",
+       Press(Key::Pause, kLeftCtrl | kLeftAlt), std::nullopt},
       {"Pause alone", Press(Key::Pause), std::nullopt},
       {"Ctrl-Break", Press(Key::Pause, kLeftCtrl), 0x0000},
       {"Print Screen alone", Press(Key::PrintScreen), std::nullopt},
       {"Shift-Print Screen", Press(Key::PrintScreen, kLeftShift), std::nullopt},
       {"Ctrl-Print Screen", Press(Key::PrintScreen, kRightCtrl), 0x7200},
-      {"Alt-Pad 7 starts Alt-numpad entry", Press(Key::Kp7, kLeftAlt, kNumLock), std::nullopt},
+      {"Alt-Pad 7 starts Alt-numpad entry", Press(Key::Kp7, kLeftAlt, kNumLock),
+       std::nullopt},
       {"Pad 7, Num Lock on", Press(Key::Kp7, 0, kNumLock), 0x4737},
       {"Pad 7, Num Lock off", Press(Key::Kp7), 0x4700},
-      {"Shift-Pad 7, Num Lock on", Press(Key::Kp7, kLeftShift, kNumLock), 0x4700},
+      {"Shift-Pad 7, Num Lock on", Press(Key::Kp7, kLeftShift, kNumLock),
+       0x4700},
       {"Shift-Pad 7, Num Lock off", Press(Key::Kp7, kLeftShift), 0x4737},
-      {"Ctrl-Pad 7, Num Lock on", Press(Key::Kp7, kRightCtrl, kNumLock), 0x7700},
+      {"Ctrl-Pad 7, Num Lock on", Press(Key::Kp7, kRightCtrl, kNumLock),
+       0x7700},
       {"Pad 5, Num Lock off", Press(Key::Kp5), 0x4C00},
       {"Shift-Pad ., Num Lock off", Press(Key::KpDecimal, kLeftShift), 0x532E},
       {"Caps Lock: capital without Shift", Press(Key::A, 0, kCapsLock), 0x1E41},
-      {"Caps Lock: small with Shift", Press(Key::A, kLeftShift, kCapsLock), 0x1E61},
-      {"Caps Lock: Ctrl-a unchanged", Press(Key::A, kLeftCtrl, kCapsLock), 0x1E01},
-      {"Caps Lock: Alt-a unchanged", Press(Key::A, kLeftAlt, kCapsLock), 0x1E00},
+      {"Caps Lock: small with Shift", Press(Key::A, kLeftShift, kCapsLock),
+       0x1E61},
+      {"Caps Lock: Ctrl-a unchanged", Press(Key::A, kLeftCtrl, kCapsLock),
+       0x1E01},
+      {"Caps Lock: Alt-a unchanged", Press(Key::A, kLeftAlt, kCapsLock),
+       0x1E00},
       {"Caps Lock leaves digits", Press(Key::Digit1, 0, kCapsLock), 0x0231},
-      {"Caps Lock leaves Shift-1", Press(Key::Digit1, kLeftShift, kCapsLock), 0x0221},
+      {"Caps Lock leaves Shift-1", Press(Key::Digit1, kLeftShift, kCapsLock),
+       0x0221},
       // The terminal's character wins when neither Ctrl nor Alt is held.
       {"text: capital without Shift", Press(Key::A, 0, 0, 'A'), 0x1E41},
       {"text: ! on 1 without Shift", Press(Key::Digit1, 0, 0, '!'), 0x0221},
       {"text: keypad /", Press(Key::KpDivide, 0, 0, '/'), 0xE02F},
-      {"text: Pad 7 typed 7 with Num Lock unknown", Press(Key::Kp7, 0, 0, '7'), 0x4737},
+      {"text: Pad 7 typed 7 with Num Lock unknown", Press(Key::Kp7, 0, 0, '7'),
+       0x4737},
       {"text: Ctrl wins over it", Press(Key::A, kLeftCtrl, 0, 'a'), 0x1E01},
       {"text: Alt wins over it", Press(Key::A, kRightAlt, 0, 'a'), 0x1E00},
       {"text without a key", Press(Key::Text, 0, 0, 0x82), 0x0082},
-      {"text without a key, Alt held", Press(Key::Text, kRightAlt, 0, 0x82), 0x0082},
+      {"text without a key, Alt held", Press(Key::Text, kRightAlt, 0, 0x82),
+       0x0082},
       {"no key and no text", Press(Key::Text), std::nullopt},
       {"Shift alone", Press(Key::LeftShift, kLeftShift), std::nullopt},
       {"Caps Lock key", Press(Key::CapsLock, 0, kCapsLock), std::nullopt},
@@ -367,11 +385,10 @@ TEST(BiosKeymap, AltKeypadEntryGivesTheNumberWhenAltGoesUp) {
     const char* digits;
     std::vector<uint16_t> want;
   } cases[] = {
-      {"65", {0x0041}},   // "A", a word no table row lists
-      {"6", {0x0006}},
-      {"0130", {0x0082}},
-      {"256", {}},        // 256 keeps the low byte 0: nothing
-      {"", {}},           // Alt alone
+      {"65", {0x0041}},  // "A", a word no table row lists
+      {"6", {0x0006}},  {"0130", {0x0082}},
+      {"256", {}},  // 256 keeps the low byte 0: nothing
+      {"", {}},     // Alt alone
   };
   for (const Case& c : cases) {
     for (uint8_t locks : {uint8_t{0}, uint8_t{kFlagNumLock}}) {
@@ -389,17 +406,25 @@ TEST(BiosKeymap, AltKeypadEntryGivesTheNumberWhenAltGoesUp) {
        {Press(Key::LeftAlt, kLeftAlt), Press(Key::Kp6, kLeftAlt),
         Press(Key::A, kLeftAlt), Press(Key::Kp5, kLeftAlt),
         Release(Key::LeftAlt, kLeftAlt)}) {
-    if (std::optional<uint16_t> w = TranslateKeyEvent(e, flags)) words.push_back(*w);
+    if (std::optional<uint16_t> w = TranslateKeyEvent(e, flags))
+      words.push_back(*w);
   }
   EXPECT_EQ(words, (std::vector<uint16_t>{0x1E00, 0x0005}));
 
   // With both Alt keys down the number waits for the second to go up.
   flags = {};
-  EXPECT_EQ(TranslateKeyEvent(Press(Key::LeftAlt, kLeftAlt), flags), std::nullopt);
-  EXPECT_EQ(TranslateKeyEvent(Press(Key::RightAlt, kLeftAlt | kRightAlt), flags), std::nullopt);
-  EXPECT_EQ(TranslateKeyEvent(Press(Key::Kp7, kLeftAlt | kRightAlt), flags), std::nullopt);
-  EXPECT_EQ(TranslateKeyEvent(Release(Key::LeftAlt, kLeftAlt | kRightAlt), flags), std::nullopt);
-  EXPECT_EQ(TranslateKeyEvent(Release(Key::RightAlt, kRightAlt), flags), 0x0007);
+  EXPECT_EQ(TranslateKeyEvent(Press(Key::LeftAlt, kLeftAlt), flags),
+            std::nullopt);
+  EXPECT_EQ(
+      TranslateKeyEvent(Press(Key::RightAlt, kLeftAlt | kRightAlt), flags),
+      std::nullopt);
+  EXPECT_EQ(TranslateKeyEvent(Press(Key::Kp7, kLeftAlt | kRightAlt), flags),
+            std::nullopt);
+  EXPECT_EQ(
+      TranslateKeyEvent(Release(Key::LeftAlt, kLeftAlt | kRightAlt), flags),
+      std::nullopt);
+  EXPECT_EQ(TranslateKeyEvent(Release(Key::RightAlt, kRightAlt), flags),
+            0x0007);
 
   // Alt known only from the keypad key's own report: its Alt word.
   EXPECT_EQ(Hex(Translate(Press(Key::Kp5, kLeftAlt, kNumLock))), "9C:00");
@@ -479,12 +504,15 @@ TEST(BiosKeymapFlags, ModifierKeyEventsSpeakForThemselves) {
   e = Press(Key::LeftCtrl, kLeftCtrl | kRightAlt);
   e.action = KeyAction::Release;
   TranslateKeyEvent(e, flags);
-  EXPECT_EQ(Decode(flags), (ShiftFields{.rightAlt = true, .anyModifier = true}));
+  EXPECT_EQ(Decode(flags),
+            (ShiftFields{.rightAlt = true, .anyModifier = true}));
 }
 
 TEST(BiosKeymapFlags, LocksComeOnlyFromWhatTheTerminalTells) {
   BiosFlags flags;
-  TranslateKeyEvent(LockReport(kCapsLock | kNumLock | kScrollLock, kCapsLock | kScrollLock), flags);
+  TranslateKeyEvent(
+      LockReport(kCapsLock | kNumLock | kScrollLock, kCapsLock | kScrollLock),
+      flags);
   EXPECT_EQ(flags.shift, kFlagCapsLock | kFlagScrollLock);
   // Only Num Lock is known: the others stay as they were.
   TranslateKeyEvent(LockReport(kNumLock, kNumLock), flags);
@@ -524,7 +552,8 @@ TEST(BiosKeymapFlags, InsertTogglesWhereTheKeyActsAsInsert) {
       {"Insert released", release, false},
       {"Pad 0, Num Lock off", Press(Key::Kp0), true},
       {"Pad 0, Num Lock on", Press(Key::Kp0, 0, kNumLock), false},
-      {"Shift-Pad 0, Num Lock on", Press(Key::Kp0, kRightShift, kNumLock), true},
+      {"Shift-Pad 0, Num Lock on", Press(Key::Kp0, kRightShift, kNumLock),
+       true},
       {"Shift-Pad 0, Num Lock off", Press(Key::Kp0, kRightShift), false},
       {"Ctrl-Pad 0, Num Lock off", Press(Key::Kp0, kRightCtrl), true},
       {"Ctrl-Pad 0, Num Lock on", Press(Key::Kp0, kRightCtrl, kNumLock), false},
@@ -540,7 +569,8 @@ TEST(BiosKeymapFlags, InsertTogglesWhereTheKeyActsAsInsert) {
     }
   }
   BiosFlags flags;
-  EXPECT_EQ(TranslateKeyEvent(repeat, flags), std::nullopt) << "a held Insert gives one word";
+  EXPECT_EQ(TranslateKeyEvent(repeat, flags), std::nullopt)
+      << "a held Insert gives one word";
 }
 
 TEST(BiosKeymapStandard, StandardReadView) {
@@ -549,26 +579,28 @@ TEST(BiosKeymapStandard, StandardReadView) {
     std::optional<uint16_t> standard;
   };
   const Case cases[] = {
-      {0x1E61, 0x1E61},        {0x0000, 0x0000},        {0x0082, 0x0082},
-      {0x00E0, 0x00E0},        // a real character E0, not a grey key
-      {0x48E0, 0x4800},        {0x52E0, 0x5200},        {0x84E0, 0x8400},
-      {0x77E0, 0x7700},        {0x8DE0, std::nullopt},  {0x92E0, std::nullopt},
-      {0xE02F, 0x352F},        {0xE00D, 0x1C0D},        {0xE00A, 0x1C0A},
-      {0x8500, std::nullopt},  {0x8C00, std::nullopt},  {0x9700, std::nullopt},
-      {0xA600, std::nullopt},  {0x0E00, std::nullopt},  {0x1C00, std::nullopt},
-      {0x0100, std::nullopt},  {0x3700, std::nullopt},  {0x4C00, std::nullopt},
-      {0x2D00, 0x2D00},        {0x3B00, 0x3B00},        {0x0F00, 0x0F00},
-      {0x0E7F, 0x0E7F},        {0x1C0A, 0x1C0A},        {0x4F00, 0x4F00},
-      {0x7200, 0x7200},        {0x8100, 0x8100},        {0x8400, 0x8400},
+      {0x1E61, 0x1E61},       {0x0000, 0x0000},       {0x0082, 0x0082},
+      {0x00E0, 0x00E0},  // a real character E0, not a grey key
+      {0x48E0, 0x4800},       {0x52E0, 0x5200},       {0x84E0, 0x8400},
+      {0x77E0, 0x7700},       {0x8DE0, std::nullopt}, {0x92E0, std::nullopt},
+      {0xE02F, 0x352F},       {0xE00D, 0x1C0D},       {0xE00A, 0x1C0A},
+      {0x8500, std::nullopt}, {0x8C00, std::nullopt}, {0x9700, std::nullopt},
+      {0xA600, std::nullopt}, {0x0E00, std::nullopt}, {0x1C00, std::nullopt},
+      {0x0100, std::nullopt}, {0x3700, std::nullopt}, {0x4C00, std::nullopt},
+      {0x2D00, 0x2D00},       {0x3B00, 0x3B00},       {0x0F00, 0x0F00},
+      {0x0E7F, 0x0E7F},       {0x1C0A, 0x1C0A},       {0x4F00, 0x4F00},
+      {0x7200, 0x7200},       {0x8100, 0x8100},       {0x8400, 0x8400},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Hex(StandardKeyWord(c.enhanced)), Hex(c.standard)) << Hex(c.enhanced);
+    EXPECT_EQ(Hex(StandardKeyWord(c.enhanced)), Hex(c.standard))
+        << Hex(c.enhanced);
   }
   // Alt with the keys that had no Alt word before the enhanced keyboard:
   // Esc, Backspace, Enter, [ ] ; ' ` \ , . / and the keypad's * - +.
-  for (uint16_t scan : {0x01, 0x0E, 0x1C, 0x1A, 0x1B, 0x27, 0x28, 0x29, 0x2B, 0x33,
-                        0x34, 0x35, 0x37, 0x4A, 0x4E}) {
-    EXPECT_EQ(StandardKeyWord(static_cast<uint16_t>(scan << 8)), std::nullopt) << scan;
+  for (uint16_t scan : {0x01, 0x0E, 0x1C, 0x1A, 0x1B, 0x27, 0x28, 0x29, 0x2B,
+                        0x33, 0x34, 0x35, 0x37, 0x4A, 0x4E}) {
+    EXPECT_EQ(StandardKeyWord(static_cast<uint16_t>(scan << 8)), std::nullopt)
+        << scan;
   }
 }
 

@@ -50,19 +50,23 @@ TEST_F(LineEditorTest, EditingKeysInInsertMode) {
       {{"=abc", "Backspace"}, "ab"},
       {{"=abc", "Home", "Delete"}, "bc"},
       {{"=abc", "Home", "Right", "Delete"}, "ac"},
-      {{"=abc", "Home", "Backspace", "Left", "Left"}, "abc"},  // nothing left of it
-      {{"=abc", "Delete", "Right"}, "abc"},  // nothing right of it
+      {{"=abc", "Home", "Backspace", "Left", "Left"},
+       "abc"},                                     // nothing left of it
+      {{"=abc", "Delete", "Right"}, "abc"},        // nothing right of it
       {{"=abc", "Home", "Insert", "=XY"}, "XYc"},  // Insert: overtype
       {{"=ab", "Insert", "=cd"}, "abcd"},  // overtype at the end appends
       {{"=a", "Ctrl+A", "Tab", "F5", "=b"}, "ab"},  // other keys do nothing
   };
   for (const EditCase& c : cases) {
     std::string text;
-    EXPECT_FALSE(Edit([&] {
-      auto keys = c.keys;
-      keys.push_back("Enter");
-      return keys;
-    }(), text)) << c.expected;
+    EXPECT_FALSE(Edit(
+        [&] {
+          auto keys = c.keys;
+          keys.push_back("Enter");
+          return keys;
+        }(),
+        text))
+        << c.expected;
     EXPECT_EQ(text, c.expected);
   }
 }

@@ -64,7 +64,8 @@ TEST_F(PickListTest, FrameItemsAndColoursSitWhereTheCornerSays) {
   EXPECT_EQ(TextAt(v, 21, 10, 14), " Apple        ");
   EXPECT_EQ(TextAt(v, 21, 11, 14), " Banana split ");
   // The bar covers the whole interior row.
-  for (int col = 21; col <= 34; ++col) EXPECT_EQ(v.At(col, 11).attr, kColors.selected);
+  for (int col = 21; col <= 34; ++col)
+    EXPECT_EQ(v.At(col, 11).attr, kColors.selected);
   // Select letter in its colour, the rest in the body colour.
   EXPECT_EQ(v.At(22, 10).attr, kColors.selectLetter);
   EXPECT_EQ(v.At(23, 10).attr, kColors.body);
@@ -102,14 +103,22 @@ struct MoveCase {
 TEST_F(PickListTest, OwnMovementKeys) {
   // Start on Cherry (30); Date (40) is disabled and skipped.
   const std::vector<MoveCase> cases = {
-      {{"Up"}, 20},          {{"Down"}, 50},          {{"Home"}, 10},
-      {{"End"}, 50},         {{"Ctrl+E"}, 20},        {{"Ctrl+W"}, 20},
-      {{"Ctrl+X"}, 50},      {{"Ctrl+Z"}, 50},        {{"Ctrl+Q", "r"}, 10},
-      {{"Ctrl+Q", "Ctrl+R"}, 10},                     {{"Ctrl+Q", "c"}, 50},
-      {{"Ctrl+Q", "x"}, 30},  // not a Ctrl-Q command
-      {{"Up", "Up", "Up", "Up"}, 10},                 // no wrap at the top
-      {{"Down", "Down"}, 50},                         // nor at the bottom
-      {{"PgUp"}, 30},        {{"b"}, 30},             // options are off
+      {{"Up"}, 20},
+      {{"Down"}, 50},
+      {{"Home"}, 10},
+      {{"End"}, 50},
+      {{"Ctrl+E"}, 20},
+      {{"Ctrl+W"}, 20},
+      {{"Ctrl+X"}, 50},
+      {{"Ctrl+Z"}, 50},
+      {{"Ctrl+Q", "r"}, 10},
+      {{"Ctrl+Q", "Ctrl+R"}, 10},
+      {{"Ctrl+Q", "c"}, 50},
+      {{"Ctrl+Q", "x"}, 30},           // not a Ctrl-Q command
+      {{"Up", "Up", "Up", "Up"}, 10},  // no wrap at the top
+      {{"Down", "Down"}, 50},          // nor at the bottom
+      {{"PgUp"}, 30},
+      {{"b"}, 30},  // options are off
       {{"Tab", "Left"}, 30},
   };
   for (const MoveCase& c : cases) {
@@ -152,11 +161,8 @@ TEST_F(PickListTest, SelectKeysEndTheWaitBeforeTheOwnBindings) {
     const char* key;
     int endKey;
   } cases[] = {{"Ctrl+S", 19},  // a movement key of the list otherwise
-               {"Tab", 9},
-               {"Up", 200},
-               {"F1", 187},
-               {"Alt+X", 173},
-               {"Esc", 27}};
+               {"Tab", 9},     {"Up", 200}, {"F1", 187},
+               {"Alt+X", 173}, {"Esc", 27}};
   for (const auto& c : cases) {
     kit::PickChoice choice = ChooseAfter(list, {c.key});
     EXPECT_EQ(choice.endKey, c.endKey) << c.key;

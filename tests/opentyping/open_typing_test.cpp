@@ -106,7 +106,8 @@ std::string SpeechSince(const HeadlessHost& h, int64_t t) {
 
 bool HeardSince(const HeadlessHost& h, int64_t t, std::string_view text) {
   for (const HeardWrite& w : h.heard)
-    if (!w.speechLine && w.timeMs >= t && w.text.find(text) != std::string::npos)
+    if (!w.speechLine && w.timeMs >= t &&
+        w.text.find(text) != std::string::npos)
       return true;
   return false;
 }
@@ -120,7 +121,9 @@ std::vector<int64_t> TonesOf(const HeadlessHost& h, unsigned hz, int64_t ms,
   return at;
 }
 
-std::string StatusRow(const VideoState& v) { return test::TextAt(v, 3, 24, 76); }
+std::string StatusRow(const VideoState& v) {
+  return test::TextAt(v, 3, 24, 76);
+}
 
 // Whether the status line shows `text` from its position `position`.
 ::testing::AssertionResult StatusShows(const VideoState& v, int position,
@@ -163,8 +166,10 @@ TEST(OpenTypingTest, StudentWhoNeverTypes) {
   const struct {
     const char* snapshot;
     const char* timeLeft;
-  } countdown[] = {{"0.4 s", " 0:30."}, {"12.4 s", " 0:18."},
-                   {"29.4 s", " 0:01."}, {"final", " 0:00."}};
+  } countdown[] = {{"0.4 s", " 0:30."},
+                   {"12.4 s", " 0:18."},
+                   {"29.4 s", " 0:01."},
+                   {"final", " 0:00."}};
   for (const auto& c : countdown)
     EXPECT_TRUE(StatusShows(h.SnapshotAt(c.snapshot), 43, c.timeLeft))
         << c.snapshot;
@@ -268,34 +273,85 @@ TEST(OpenTypingTest, LinesWrapsAndBackspaces) {
       "across the ";  // 76 characters
   ASSERT_EQ(words.size(), 76u);
   const LayoutCase cases[] = {
-      {"76 letters and a space", Repeat('a', 76) + " ",
-       Repeat('a', 76) + "\r\n", {Repeat('a', 76) + " ", ""}, 1, 2, 0},
-      {"a word reaching the margin", words + "field",
+      {"76 letters and a space",
+       Repeat('a', 76) + " ",
+       Repeat('a', 76) + "\r\n",
+       {Repeat('a', 76) + " ", ""},
+       1,
+       2,
+       0},
+      {"a word reaching the margin",
+       words + "field",
        "The quick brown fox jumps over the lazy dog and keeps on running "
        "across the\r\nfield",
-       {words, "field"}, 6, 2, 0},
-      {"a word after two spaces", Repeat('a', 70) + "  bcdefg",
-       Repeat('a', 70) + "\r\nbcdefg", {Repeat('a', 70), "bcdefg"}, 7, 2, 0},
-      {"77 letters without a space", Repeat('b', 77), Repeat('b', 77),
-       {Repeat('b', 77) + " ", ""}, 78, 1, 0},
-      {"the 78th letter", Repeat('b', 78), Repeat('b', 77) + "\r\nb",
-       {Repeat('b', 77), "b"}, 2, 2, 0},
-      {"line breaks count two", "ab{Enter}cd", "ab\r\ncd", {"ab", "cd"}, 3, 2,
+       {words, "field"},
+       6,
+       2,
        0},
-      {"spaces before Enter", "ab   {Enter}{Enter}c", "ab\r\n\r\nc",
-       {"ab   ", "", "c"}, 2, 3, 0},
-      {"Backspace in a line", "abc{Backspace}{Backspace}x", "ax", {"ax "}, 3, 1,
+      {"a word after two spaces",
+       Repeat('a', 70) + "  bcdefg",
+       Repeat('a', 70) + "\r\nbcdefg",
+       {Repeat('a', 70), "bcdefg"},
+       7,
+       2,
+       0},
+      {"77 letters without a space",
+       Repeat('b', 77),
+       Repeat('b', 77),
+       {Repeat('b', 77) + " ", ""},
+       78,
+       1,
+       0},
+      {"the 78th letter",
+       Repeat('b', 78),
+       Repeat('b', 77) + "\r\nb",
+       {Repeat('b', 77), "b"},
+       2,
+       2,
+       0},
+      {"line breaks count two",
+       "ab{Enter}cd",
+       "ab\r\ncd",
+       {"ab", "cd"},
+       3,
+       2,
+       0},
+      {"spaces before Enter",
+       "ab   {Enter}{Enter}c",
+       "ab\r\n\r\nc",
+       {"ab   ", "", "c"},
+       2,
+       3,
+       0},
+      {"Backspace in a line",
+       "abc{Backspace}{Backspace}x",
+       "ax",
+       {"ax "},
+       3,
+       1,
        2},
       {"Backspace at column 1 of row 5",
        "one{Enter}two{Enter}three{Enter}four{Enter}{Backspace}",
-       "one\r\ntwo\r\nthree\r\nfour", {"one", "two", "three", "four", ""}, 5, 4,
+       "one\r\ntwo\r\nthree\r\nfour",
+       {"one", "two", "three", "four", ""},
+       5,
+       4,
        1},
-      {"joined and typed on", "four  {Enter}{Backspace}x", "fourx",
-       {"fourx ", ""}, 6, 1, 1},
+      {"joined and typed on",
+       "four  {Enter}{Backspace}x",
+       "fourx",
+       {"fourx ", ""},
+       6,
+       1,
+       1},
       {"a wrapped word taken back to the line above",
        words + "field{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}"
                "{Backspace}x",
-       words.substr(0, 75) + "x", {words.substr(0, 75) + "x ", ""}, 77, 1, 6},
+       words.substr(0, 75) + "x",
+       {words.substr(0, 75) + "x ", ""},
+       77,
+       1,
+       6},
   };
   for (const LayoutCase& c : cases) {
     HeadlessHost h;
@@ -312,8 +368,7 @@ TEST(OpenTypingTest, LinesWrapsAndBackspaces) {
     EXPECT_EQ(v.cursorRow - 1, c.cursorRow) << c.name;
     EXPECT_TRUE(StatusShows(v, 14, std::to_string(Stored().size()) + ","))
         << c.name;
-    EXPECT_TRUE(StatusShows(v, 71, std::to_string(c.backups) + "."))
-        << c.name;
+    EXPECT_TRUE(StatusShows(v, 71, std::to_string(c.backups) + ".")) << c.name;
     // The screen reader follows every typed character.
     EXPECT_TRUE(HeardSince(h, t0, c.keys.substr(0, 1))) << c.name;
   }
@@ -498,7 +553,8 @@ TEST(OpenTypingTest, EachKeyPutsOffTheIdleBeep) {
   ASSERT_EQ(Finish(s), 0);
   EXPECT_TRUE(TonesOf(h, 150, 20, t0).empty());
   EXPECT_EQ(TonesOf(h, 40, 300, t0).size(), 1u);  // the time did run out
-  EXPECT_TRUE(ShowsAt(h.SnapshotAt("final"), 3, 22, " Speed: 1,   backups: 0."));
+  EXPECT_TRUE(
+      ShowsAt(h.SnapshotAt("final"), 3, 22, " Speed: 1,   backups: 0."));
 }
 
 // A 77-letter line with 4095 characters stored: the line break that the
@@ -550,8 +606,9 @@ TEST(OpenTypingTest, StatusAndFinalLineFields) {
     EXPECT_EQ(line, c.status);
     EXPECT_EQ(speed, c.speed);
   }
-  EXPECT_EQ(FinalLineText(cases[0].status),
-            Padded(" Speed: 8192 backups: 65535. Press Enter to continue.", 76));
+  EXPECT_EQ(
+      FinalLineText(cases[0].status),
+      Padded(" Speed: 8192 backups: 65535. Press Enter to continue.", 76));
 }
 
 }  // namespace

@@ -56,9 +56,12 @@ struct AppendCase {
 // and the buffer is then left as it was.
 TEST_F(TextBufferTest, AppendIsAllOrNothing) {
   const AppendCase cases[] = {
-      {4095, "\r\n", false, 4095}, {4095, "y", true, 4096},
-      {4096, "y", false, 4096},    {4096, "", false, 4096},
-      {4000, "", true, 4000},      {0, "", true, 0},
+      {4095, "\r\n", false, 4095},
+      {4095, "y", true, 4096},
+      {4096, "y", false, 4096},
+      {4096, "", false, 4096},
+      {4000, "", true, 4000},
+      {0, "", true, 0},
       {3841, std::string(255, 'z'), true, 4096},
       {3842, std::string(255, 'z'), false, 3842},
   };
@@ -67,7 +70,8 @@ TEST_F(TextBufferTest, AppendIsAllOrNothing) {
     ClearText();
     FillTo(c.stored);
     m.host.bells.clear();
-    EXPECT_EQ(AppendText(c.text), c.accepted) << c.stored << "+" << c.text.size();
+    EXPECT_EQ(AppendText(c.text), c.accepted)
+        << c.stored << "+" << c.text.size();
     EXPECT_EQ(UsedCount(), c.storedAfter) << c.stored << "+" << c.text.size();
     EXPECT_EQ(m.host.bells.size(), c.accepted ? 0u : 1u)
         << c.stored << "+" << c.text.size();

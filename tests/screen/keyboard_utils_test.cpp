@@ -37,7 +37,7 @@ TEST(WaitKey, ExtendedKeysGiveTheirScanCode) {
     const char* key;
     uint8_t scan;
   };
-  const Case cases[] = {{"F1", 59}, {"Alt+X", 45}, {"PgUp", 73},
+  const Case cases[] = {{"F1", 59},   {"Alt+X", 45},     {"PgUp", 73},
                         {"PgDn", 81}, {"Shift+Tab", 15}, {"Delete", 83}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -103,13 +103,14 @@ TEST(WaitKeyIn, OrdinaryKeyAfterRefusedExtendedKeyIsNotExtended) {
 
 TEST(WaitKeyIn, AccentedSmallLettersBecomeCapitals) {
   test::TestMachine machine;
-  kit::Keyboard().OnKeyEvent(KeyEvent{Key::Text, 0, KeyAction::Press, 0, 0,
-                                      0x82});  // e acute
+  kit::Keyboard().OnKeyEvent(
+      KeyEvent{Key::Text, 0, KeyAction::Press, 0, 0, 0x82});  // e acute
   WaitKeyIn(CharSet{});
   EXPECT_EQ(LastKey, 0x90);
 }
 
-// ---- BIOS questions ----------------------------------------------------------
+// ---- BIOS questions
+// ----------------------------------------------------------
 
 TEST(BiosQuestions, EnhancedReadsKeepF11) {
   test::TestMachine machine;
@@ -170,8 +171,8 @@ TEST(BiosQuestions, ShiftStateDecodesBothFlagBytes) {
       {0xF0, 0x03, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0}},  // locks alone
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << int(c.first) << "/"
-                                    << int(c.second));
+    SCOPED_TRACE(testing::Message()
+                 << std::hex << int(c.first) << "/" << int(c.second));
     test::TestMachine machine;
     kit::Keyboard().flags = BiosFlags{c.first, c.second};
     ReadShiftState();
@@ -299,9 +300,8 @@ TEST(SecondsToHms, Table) {
   struct Case {
     uint16_t secs, h, m, s;
   };
-  const Case cases[] = {{0, 0, 0, 0},       {125, 0, 2, 5},
-                        {3600, 1, 0, 0},    {3661, 1, 1, 1},
-                        {65529, 18, 12, 9}, {65530, 0, 0, 0},
+  const Case cases[] = {{0, 0, 0, 0},    {125, 0, 2, 5},     {3600, 1, 0, 0},
+                        {3661, 1, 1, 1}, {65529, 18, 12, 9}, {65530, 0, 0, 0},
                         {65535, 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.secs);
@@ -341,7 +341,8 @@ TEST(TextHelpers, CollapseSpaces) {
   }
 }
 
-// ---- Screen reads ------------------------------------------------------------
+// ---- Screen reads
+// ------------------------------------------------------------
 
 TEST(ScreenReads, OutsideTheScreenGivesZero) {
   test::TestMachine machine;

@@ -43,9 +43,9 @@ TEST(SoundCues, RisingSweepEndsOnItsTarget) {
 TEST(SoundCues, FallingSweepNeverPlaysItsTarget) {
   test::TestMachine machine;
   Sweep(1000, 100, 100, 10);
-  EXPECT_EQ(Frequencies(machine.host),
-            (std::vector<unsigned>{1000, 900, 800, 700, 600, 500, 400, 300,
-                                   200}));
+  EXPECT_EQ(
+      Frequencies(machine.host),
+      (std::vector<unsigned>{1000, 900, 800, 700, 600, 500, 400, 300, 200}));
 }
 
 TEST(SoundCues, SweepOffTheGridStopsBelowTarget) {

@@ -53,17 +53,26 @@ TEST(Say, SplitsTextIntoWords) {
     std::vector<std::string> words;
   };
   const Case cases[] = {
-      {"Hello, World.", false, true, none,
+      {"Hello, World.",
+       false,
+       true,
+       none,
        {"CAP", "Hello", "comma", "space", "CAP", "World", "dot"}},
-      {"Hello, World.", true, true, none,
-       {"CAP", "H", "e", "l", "l", "o", "comma", "space", "CAP", "W", "o",
-        "r", "l", "d", "dot"}},
+      {"Hello, World.",
+       true,
+       true,
+       none,
+       {"CAP", "H", "e", "l", "l", "o", "comma", "space", "CAP", "W", "o", "r",
+        "l", "d", "dot"}},
       {"Hello, World.", false, false, none, {"Hello", "World"}},
       {"don't", false, false, none, {"don", "t"}},
       {"ASDF", false, true, none, {"CAP", "ASDF"}},
       {"jk2L", true, false, none, {"j", "k", "2", "L"}},
       {"...", false, false, none, {}},
-      {" a  b ", false, true, none,
+      {" a  b ",
+       false,
+       true,
+       none,
        {"space", "a", "space", "space", "b", "space"}},
       {" a, b ", false, true, space, {"a", "comma", "b"}},
       {"x\x01y\xE9z", false, false, none, {"x", "y", "z"}},
@@ -185,7 +194,7 @@ TEST(SpeechLine, WordsAreInvisibleOnTheCornerCellsBackground) {
     SpeakWord("hello");
     EXPECT_EQ(kit::Video().At(1, 1).ch, 'h');
     EXPECT_EQ(kit::Video().At(1, 1).attr, c.words);
-    EXPECT_EQ(kit::Video().At(6, 1).attr, c.words);  // the space
+    EXPECT_EQ(kit::Video().At(6, 1).attr, c.words);   // the space
     EXPECT_EQ(kit::Video().At(7, 1).attr, c.corner);  // not cleared
     CloseTopWindow();
     EXPECT_FALSE(kit::SpeechLineOpen());

@@ -34,8 +34,10 @@ TEST(CenterInField, Table) {
     int field;
     const char* out;
   };
-  const Case cases[] = {{"ab", 6, "  ab  "}, {"ab", 5, " ab  "},
-                        {"", 3, "   "},      {"abc", 3, "abc"},
+  const Case cases[] = {{"ab", 6, "  ab  "},
+                        {"ab", 5, " ab  "},
+                        {"", 3, "   "},
+                        {"abc", 3, "abc"},
                         {"abcd", 2, "abcd"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -206,10 +208,12 @@ TEST(DrawBoxFrame, JoinedFrameAroundTheInteriorKeepsAttributes) {
   FillScreen(0x47);
   DrawBoxFrame(10, 5, 14, 6, JoinedBoxFrame);
   const VideoState& v = kit::Video();
-  EXPECT_EQ(TextAt(v, 9, 4, 7), Bytes({0xC7, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xB6}));
+  EXPECT_EQ(TextAt(v, 9, 4, 7),
+            Bytes({0xC7, 0xC4, 0xC4, 0xC4, 0xC4, 0xC4, 0xB6}));
   EXPECT_EQ(TextAt(v, 9, 5, 7), Bytes({0xBA, ' ', ' ', ' ', ' ', ' ', 0xBA}));
   EXPECT_EQ(TextAt(v, 9, 6, 7), Bytes({0xBA, ' ', ' ', ' ', ' ', ' ', 0xBA}));
-  EXPECT_EQ(TextAt(v, 9, 7, 7), Bytes({0xC8, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xBC}));
+  EXPECT_EQ(TextAt(v, 9, 7, 7),
+            Bytes({0xC8, 0xCD, 0xCD, 0xCD, 0xCD, 0xCD, 0xBC}));
   EXPECT_NE(v.At(8, 5).ch, ' ');  // nothing outside touched
   EXPECT_NE(v.At(16, 5).ch, ' ');
   for (int row = 4; row <= 7; ++row)
@@ -225,8 +229,7 @@ TEST(ColorBox, ColoursTheInteriorAndItsBorderOnly) {
   for (int row = 3; row <= 8; ++row)
     for (int col = 8; col <= 16; ++col) {
       const bool inside = row >= 4 && row <= 7 && col >= 9 && col <= 15;
-      EXPECT_EQ(v.At(col, row).attr, inside ? 0x2A : 0x07)
-          << col << "," << row;
+      EXPECT_EQ(v.At(col, row).attr, inside ? 0x2A : 0x07) << col << "," << row;
       EXPECT_EQ(v.At(col, row).ch, before.At(col, row).ch);
     }
 }

@@ -57,10 +57,9 @@ class MainMenuTest : public ::testing::Test {
   // activities; item 4 runs with the menu left on the screen.
   MenuRecord RecordingTable() {
     MenuRecord t = MainMenu();
-    MenuProcedure procs[] = {RecordingItem<1>, RecordingItem<2>,
-                             RecordingItem<3>, RecordingItem<4>,
-                             RecordingItem<5>, RecordingItem<6>,
-                             RecordingItem<7>};
+    MenuProcedure procs[] = {
+        RecordingItem<1>, RecordingItem<2>, RecordingItem<3>, RecordingItem<4>,
+        RecordingItem<5>, RecordingItem<6>, RecordingItem<7>};
     for (int i = 0; i < 7; ++i) t.items[i].procedure = procs[i];
     t.items[3].clearsScreen = false;
     t.exitProcedure = RecordingExit;
@@ -102,7 +101,8 @@ class MainMenuTest : public ::testing::Test {
   int HighlightedRow(const VideoState& v) const {
     int found = 0;
     for (int item = 1; item <= 7; ++item)
-      if (v.At(30, 9 + item).attr == ColorScheme.MenuColors.selected) found = item;
+      if (v.At(30, 9 + item).attr == ColorScheme.MenuColors.selected)
+        found = item;
     return found;
   }
 
@@ -159,7 +159,8 @@ TEST_F(MainMenuTest, ScreenOfTheMenu) {
   EXPECT_EQ(TextAt(v, 30, 4, 18), "  Do you want to  ");
   for (int col = 30; col <= 50; ++col)
     for (int row = 2; row <= 4; ++row)
-      EXPECT_EQ(v.At(col, row).attr, cs.MessageColors.text) << col << "," << row;
+      EXPECT_EQ(v.At(col, row).attr, cs.MessageColors.text)
+          << col << "," << row;
   EXPECT_EQ(TextAt(v, 32, 1, 15), " Keyquill Demo ");
   EXPECT_EQ(v.At(32, 1).attr, cs.TitleAttr);
   EXPECT_EQ(v.At(46, 1).attr, cs.TitleAttr);
@@ -231,10 +232,11 @@ TEST_F(MainMenuTest, TheHighlightedItemIsReportedOnArrivalAndAfterEachMove) {
   // the menu is drawn again on its return.
   Press({"Up", "Down", "Tab", "Down", "Enter"});
   ASSERT_TRUE(RunUntilExhausted(table));
-  EXPECT_EQ(m.host.HighlightTexts(),
-            (std::vector<std::string>{"Work with Keyboard Drills on the Disk",
-                                      "Make Up Your Own Keyboard Drill",
-                                      "Play Davoz Azadaz", "Play Davoz Azadaz"}));
+  EXPECT_EQ(
+      m.host.HighlightTexts(),
+      (std::vector<std::string>{"Work with Keyboard Drills on the Disk",
+                                "Make Up Your Own Keyboard Drill",
+                                "Play Davoz Azadaz", "Play Davoz Azadaz"}));
   std::vector<bool> afterDraw;
   for (const HeadlessHost::Highlight& h : m.host.highlights)
     afterDraw.push_back(h.afterDraw);
@@ -250,8 +252,11 @@ struct HelpCase {
 
 TEST_F(MainMenuTest, HelpPageOfTheHighlightedItem) {
   const std::vector<HelpCase> cases = {
-      {{"F1"}, 17, "Help for: Work with Keyboard Drills on the Disk",
-       "Select this option to work on keyboard drills stored on the disk. After you"},
+      {{"F1"},
+       17,
+       "Help for: Work with Keyboard Drills on the Disk",
+       "Select this option to work on keyboard drills stored on the disk. "
+       "After you"},
       {{"End", "F1"}, 34, "Help for: Quit", "Lets you exit to DOS."},
   };
   for (const HelpCase& c : cases) {
@@ -264,7 +269,8 @@ TEST_F(MainMenuTest, HelpPageOfTheHighlightedItem) {
     }
     const VideoState& v = fresh.host.Screen();
     const ColorSchemeRecord& cs = ColorScheme;
-    EXPECT_EQ(TextAt(v, c.firstCol, 2, static_cast<int>(c.row2.size())), c.row2);
+    EXPECT_EQ(TextAt(v, c.firstCol, 2, static_cast<int>(c.row2.size())),
+              c.row2);
     EXPECT_EQ(v.At(c.firstCol - 1, 2).ch, ' ');
     EXPECT_EQ(TextAt(v, 3, 4, static_cast<int>(c.row4.size())), c.row4);
     EXPECT_EQ(TextAt(v, 30, 8, 21), "Press any key to exit");
@@ -310,7 +316,8 @@ TEST_F(MainMenuTest, DecliningToLeaveStartsAgainOnTheFirstItem) {
   for (const char* answer : {"n", "N", "Esc"}) {
     test::TestMachine fresh;
     ResetMainMenu();
-    fresh.host.Press("Down").Press("Down").Press("Esc").Press("x").Press(answer);
+    fresh.host.Press("Down").Press("Down").Press("Esc").Press("x").Press(
+        answer);
     RunMenu(MainMenu(), MainMenuState());  // returns after the answer
     EXPECT_EQ(MainMenu().currentItem, 1) << answer;
     bool asked = false;

@@ -23,9 +23,14 @@ TEST(NormaliseNameTest, Rule) {
       {"  Mary   Ann  Smith    Jones", "MARY ANN SMITH"},
       {"        ", ""},
       {"", ""},
-      {"\tmary\x01", "MARY"},           // outer control characters go
-      {"\x82lise \x8A" "ve", "\x90LISE EVE"},  // é -> É, è -> E
-      {"\x87" "a \xA4o \x94l", "\x80" "A \xA5O \x99L"},  // ç ñ ö
+      {"\tmary\x01", "MARY"},  // outer control characters go
+      {"\x82lise \x8A"
+       "ve",
+       "\x90LISE EVE"},  // é -> É, è -> E
+      {"\x87"
+       "a \xA4o \x94l",
+       "\x80"
+       "A \xA5O \x99L"},  // ç ñ ö
       {"abcdefghij klmnopqrst uvwxyz", "ABCDEFGHIJ KLMNOPQRST UVWXY"},
       {"abcdefghijklmnopqrstuvwxyzabc", "ABCDEFGHIJKLMNOPQRSTUVWXYZA"},
       // The cut comes after the trimming, so a space can end the result.
@@ -39,8 +44,8 @@ class NameEntryTest : public ::testing::Test {
  protected:
   NameEntryTest() {
     // The editor options start-up sets for the name entry.
-    kit::EditorOptions() = {.forceUpper = true, .trimBlanks = false,
-                            .insertByDefault = true};
+    kit::EditorOptions() = {
+        .forceUpper = true, .trimBlanks = false, .insertByDefault = true};
     kit::SetTextAttr(0x1F);
     kit::ClrScr();
   }
@@ -55,8 +60,9 @@ TEST_F(NameEntryTest, ScreenWhileTyping) {
   const VideoState& v = m.host.Screen();
   const uint8_t emphasis = ColorScheme.EmphasisAttr;
   EXPECT_EQ(StudentName, " ");
-  EXPECT_NE(m.host.RowText(2).find("Type your name, then press Enter to accept it"),
-            std::string::npos);
+  EXPECT_NE(
+      m.host.RowText(2).find("Type your name, then press Enter to accept it"),
+      std::string::npos);
   EXPECT_NE(m.host.RowText(4).find("or Escape to cancel."), std::string::npos);
   // The framed window from (16, 9) to (62, 11).
   EXPECT_EQ(v.At(16, 9).ch, 0xD5);
@@ -82,7 +88,8 @@ TEST_F(NameEntryTest, AcceptedOrCancelled) {
       {{"Enter"}, true, "STUDENT"},
       {{"=        ", "Enter"}, true, "STUDENT"},
       {{"=  mary  ann   smith jones", "Enter"}, true, "MARY ANN SMITH"},
-      {{"=abcdefghijklmnopqrstuvwxyzab", "Enter"}, true,
+      {{"=abcdefghijklmnopqrstuvwxyzab", "Enter"},
+       true,
        "ABCDEFGHIJKLMNOPQRSTUVWXYZA"},  // the 28th is refused
       {{"=mary", "Esc"}, false, " "},
       {{"=mary", "Ctrl+Break"}, false, " "},

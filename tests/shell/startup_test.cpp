@@ -64,7 +64,8 @@ TEST(StartupTest, DisplayOptionsAndDisplayChooseTheScheme) {
     EXPECT_EQ(DisplayMode, c.mode) << label;
     EXPECT_EQ(ColorScheme.TitleAttr, SchemeForMode(c.mode).TitleAttr) << label;
     EXPECT_EQ(ColorScheme.ScreenBackground,
-              SchemeForMode(c.mode).ScreenBackground) << label;
+              SchemeForMode(c.mode).ScreenBackground)
+        << label;
     EXPECT_EQ(StartAttribute, 0x4E) << label;
   }
 }
@@ -103,8 +104,9 @@ TEST(StartupTest, EscapeAtNameEntryClearsInStartColours) {
   HeadlessHost host;
   host.Press("Enter").Snapshot("name entry").Press("Esc");
   EXPECT_EQ(test::RunScenario(host, {"/NT"}), 0);
-  EXPECT_NE(host.RowText(host.SnapshotAt("name entry"), 10).find("Student name"),
-            std::string::npos);
+  EXPECT_NE(
+      host.RowText(host.SnapshotAt("name entry"), 10).find("Student name"),
+      std::string::npos);
   EXPECT_TRUE(ClearedIn(host.Screen(), 0x07));
   EXPECT_EQ(host.endClears, 1);  // the host shows it in its own colours
   EXPECT_TRUE(host.breakCheck);
@@ -135,7 +137,7 @@ TEST(StartupTest, QuitAndAltXLeaveTheOrderingScreen) {
     host.Snapshot("ordering").Press("Esc");
     EXPECT_EQ(test::RunScenario(host, {"/NT"}), 0) << quitItem;
     ExpectOrderingLeftOnScreen(host);
-    EXPECT_EQ(host.endClears, 0);  // the program's own colours stay
+    EXPECT_EQ(host.endClears, 0);   // the program's own colours stay
     EXPECT_FALSE(host.breakCheck);  // back to what it was at the start
   }
 }

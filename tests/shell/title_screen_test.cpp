@@ -24,25 +24,31 @@ TEST(TitleScreenTest, RisesToItsFinalLayout) {
   EXPECT_EQ(test::RunScenario(host, {}), 0);
   VideoState v = WithoutStars(host.SnapshotAt("risen"));
   for (int i = 0; i < kArtRows; ++i) {
-    EXPECT_EQ(TextAt(v, kArtGroup1Col, 2 + i, kArtGroup1Width), TitleArtGroup1()[i]);
-    EXPECT_EQ(TextAt(v, kArtGroup2Col, 9 + i, kArtGroup2Width), TitleArtGroup2()[i]);
+    EXPECT_EQ(TextAt(v, kArtGroup1Col, 2 + i, kArtGroup1Width),
+              TitleArtGroup1()[i]);
+    EXPECT_EQ(TextAt(v, kArtGroup2Col, 9 + i, kArtGroup2Width),
+              TitleArtGroup2()[i]);
     // The colour of an art row follows its screen row.
     EXPECT_EQ(v.At(kArtGroup1Col, 2 + i).attr, 0x10 + (2 + i) % 7);
     EXPECT_EQ(v.At(kArtGroup2Col, 9 + i).attr, 0x10 + (9 + i) % 7);
   }
-  EXPECT_EQ(TextAt(v, 1, 16, 79), CenterInField("Keyquill, Student Program", 79));
+  EXPECT_EQ(TextAt(v, 1, 16, 79),
+            CenterInField("Keyquill, Student Program", 79));
   EXPECT_EQ(TextAt(v, 1, 17, 79), CenterInField("Demo Version 1.0", 79));
   EXPECT_EQ(TextAt(v, 1, 24, 79),
             CenterInField("Press Enter to continue or Escape to exit.", 79));
   EXPECT_EQ(v.At(28, 16), (Cell{'K', 0x1E}));
-  for (int row : {18, 19, 20, 22}) EXPECT_NE(TextAt(v, 1, row, 79), std::string(79, ' '));
+  for (int row : {18, 19, 20, 22})
+    EXPECT_NE(TextAt(v, 1, row, 79), std::string(79, ' '));
   for (int row : {1, 7, 8, 14, 15, 21, 23, 25})
     EXPECT_EQ(host.RowText(v, row), std::string(80, ' ')) << row;
 }
 
 TEST(TitleScreenTest, ArtGroupsHaveTheirWidths) {
-  for (const std::string& row : TitleArtGroup1()) EXPECT_EQ(row.size(), kArtGroup1Width);
-  for (const std::string& row : TitleArtGroup2()) EXPECT_EQ(row.size(), kArtGroup2Width);
+  for (const std::string& row : TitleArtGroup1())
+    EXPECT_EQ(row.size(), kArtGroup1Width);
+  for (const std::string& row : TitleArtGroup2())
+    EXPECT_EQ(row.size(), kArtGroup2Width);
 }
 
 TEST(TitleScreenTest, AnnouncesItsLinesAfterTheRise) {
@@ -68,7 +74,8 @@ TEST(TitleScreenTest, KeyPressedDuringTheRiseCutsTheAnnouncementsShort) {
   HeadlessHost host;
   host.Press("Enter", 100).Snapshot("next", 3000).Press("Esc");
   EXPECT_EQ(test::RunScenario(host, {}), 0);
-  EXPECT_EQ(host.SpeechText().find("Student"), std::string::npos) << host.SpeechText();
+  EXPECT_EQ(host.SpeechText().find("Student"), std::string::npos)
+      << host.SpeechText();
   EXPECT_EQ(TextAt(host.SnapshotAt("next"), 2, 23, 36),
             " Press Enter to begin or ESC to exit");
 }
@@ -87,9 +94,11 @@ TEST(TitleScreenTest, EndingKeys) {
     host.Press(c.key, 1000).Pause(3000);
     int code = test::RunScenario(host, {});
     EXPECT_EQ(code, c.endsProgram ? 0 : -1) << c.key;
-    // The screen as the program left it, or as it stood when the script ran out.
+    // The screen as the program left it, or as it stood when the script ran
+    // out.
     const VideoState& after = host.Screen();
-    bool noticeShown = TextAt(after, 2, 23, 36) == " Press Enter to begin or ESC to exit";
+    bool noticeShown =
+        TextAt(after, 2, 23, 36) == " Press Enter to begin or ESC to exit";
     EXPECT_EQ(noticeShown, c.notice) << c.key;
     if (c.endsProgram) {
       EXPECT_EQ(host.RowText(after, 16), std::string(80, ' ')) << c.key;
@@ -97,7 +106,8 @@ TEST(TitleScreenTest, EndingKeys) {
       EXPECT_EQ(after.cursorShape, CursorShape::Underline) << c.key;
     } else if (!c.notice) {
       EXPECT_EQ(TextAt(WithoutStars(after), 1, 16, 79),
-                CenterInField("Keyquill, Student Program", 79)) << c.key;
+                CenterInField("Keyquill, Student Program", 79))
+          << c.key;
     }
   }
 }
@@ -135,7 +145,8 @@ TEST(DemoNoticeTest, AltXOnlyClicksAndEscapeEnds) {
     EXPECT_NE(v.At(3, row).ch, ' ') << row;
   }
   int clicks = 0;
-  for (const ToneRecord& t : host.tones) clicks += t.hz == 50 && t.lengthMs == 50;
+  for (const ToneRecord& t : host.tones)
+    clicks += t.hz == 50 && t.lengthMs == 50;
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(host.Screen().At(40, 23), (Cell{' ', 0x07}));
   EXPECT_TRUE(host.SpeechText().empty());

@@ -11,10 +11,9 @@ namespace {
 
 TEST(KeyStatIndex, MapsEveryCharacterToItsEntry) {
   const std::pair<uint8_t, int> cases[] = {
-      {'a', 1},  {'A', 1},  {'z', 26}, {'Z', 26}, {'0', 27}, {'9', 36},
-      {' ', 37}, {'!', 38}, {'/', 52}, {':', 53}, {'@', 59}, {'[', 60},
-      {'`', 65}, {'{', 66}, {'~', 69}, {127, kShiftEntry},
-      {31, 0},   {128, 0},
+      {'a', 1},  {'A', 1},  {'z', 26}, {'Z', 26},          {'0', 27}, {'9', 36},
+      {' ', 37}, {'!', 38}, {'/', 52}, {':', 53},          {'@', 59}, {'[', 60},
+      {'`', 65}, {'{', 66}, {'~', 69}, {127, kShiftEntry}, {31, 0},   {128, 0},
   };
   for (auto [ch, entry] : cases) EXPECT_EQ(KeyStatIndex(ch), entry) << ch;
   // The printable characters cover entries 1-69, upper and lower case
@@ -54,14 +53,14 @@ TEST_F(KeyStatsTest, ChargesEachKeystrokeByTheShiftRules) {
   const int shift = kShiftEntry;
   const Case cases[] = {
       {'a', 'a', {{1, {1, 1}}}},
-      {'a', 'A', {{shift, {0, 1}}}},            // wrong case: Shift only
+      {'a', 'A', {{shift, {0, 1}}}},  // wrong case: Shift only
       {'A', 'a', {{shift, {0, 1}}}},
       {'A', 'A', {{shift, {1, 1}}, {1, {1, 1}}}},
-      {'A', 'b', {{1, {0, 1}}}},                // a plain miss, no Shift
-      {'a', 'b', {{1, {0, 1}}}},                // charged to a, not b
+      {'A', 'b', {{1, {0, 1}}}},  // a plain miss, no Shift
+      {'a', 'b', {{1, {0, 1}}}},  // charged to a, not b
       {'!', '!', {{shift, {1, 1}}, {38, {1, 1}}}},
-      {'!', '1', {{shift, {0, 1}}}},            // unshifted partner
-      {'1', '!', {{shift, {0, 1}}}},            // shifted partner
+      {'!', '1', {{shift, {0, 1}}}},  // unshifted partner
+      {'1', '!', {{shift, {0, 1}}}},  // shifted partner
       {'~', '`', {{shift, {0, 1}}}},
       {'"', 'x', {{KeyStatIndex('"'), {0, 1}}}},
       {'1', '2', {{KeyStatIndex('1'), {0, 1}}}},

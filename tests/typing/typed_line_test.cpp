@@ -143,10 +143,10 @@ TEST_F(TypeLineTest, TabSpellsTheWordAndShiftTabReadsTheRestOfTheLine) {
   host.Type("s").Press("Tab").Press("Shift+Tab").Press("Up").Type("ad dad");
   EXPECT_EQ(Run("WAsad dad"), kLineCompleted);
   EXPECT_EQ(Transcript(),
-            "sad dad "        // opening
-            "[s]a d space "   // Tab: the current word, spelled
-            "ad dad "         // Shift-Tab: the rest of the line, as words
-            "[a][d][ ]dad "   // help was needed: the rest again
+            "sad dad "       // opening
+            "[s]a d space "  // Tab: the current word, spelled
+            "ad dad "        // Shift-Tab: the rest of the line, as words
+            "[a][d][ ]dad "  // help was needed: the rest again
             "[d][a][d]");
   // Help keys and refused extended keys are not typing errors; only the
   // extended key that is not Shift-Tab beeps.
@@ -229,7 +229,7 @@ TEST_F(TypeLineTest, DrillModeFeedsTheKeyStatisticsAndTimedModeDoesNot) {
   EXPECT_EQ(Run("WSas"), kLineCompleted);
   EXPECT_EQ(tally.errorKeys, 1);
   KeyStatsTable expected;
-  expected[kShiftEntry] = {0, 1};      // capital A for a: a Shift error
+  expected[kShiftEntry] = {0, 1};  // capital A for a: a Shift error
   expected[KeyStatIndex('a')] = {1, 1};
   expected[KeyStatIndex('s')] = {1, 1};
   EXPECT_EQ(LastDrillStats, expected);
@@ -356,8 +356,8 @@ TEST_F(TypeLineTest, ModelReadersReadTheRowAboveTheCursor) {
       {6, 71, 'c', "cd, ef", "cd, "},
       {10, 71, 'e', "ef", "ef"},
       {12, 71, ' ', "", ""},
-      {1, 4, 'a', "ab", "ab"},   // ReadingWidth bounds what is read
-      {6, 5, 'c', "", ""},       // the cursor is past ReadingWidth
+      {1, 4, 'a', "ab", "ab"},  // ReadingWidth bounds what is read
+      {6, 5, 'c', "", ""},      // the cursor is past ReadingWidth
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.col);

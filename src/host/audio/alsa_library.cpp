@@ -21,7 +21,8 @@ bool Load(AlsaLibrary& a) {
   if (!lib) return false;
   // Kept loaded for the rest of the run: the player may reopen.
   return Bind(lib, "snd_lib_error_set_handler", a.lib_error_set_handler) &&
-         Bind(lib, "snd_config_update_free_global", a.config_update_free_global) &&
+         Bind(lib, "snd_config_update_free_global",
+              a.config_update_free_global) &&
          Bind(lib, "snd_pcm_open", a.pcm_open) &&
          Bind(lib, "snd_pcm_close", a.pcm_close) &&
          Bind(lib, "snd_pcm_drop", a.pcm_drop) &&
@@ -34,18 +35,26 @@ bool Load(AlsaLibrary& a) {
          Bind(lib, "snd_pcm_hw_params_any", a.hw_params_any) &&
          Bind(lib, "snd_pcm_hw_params_set_access", a.hw_params_set_access) &&
          Bind(lib, "snd_pcm_hw_params_set_format", a.hw_params_set_format) &&
-         Bind(lib, "snd_pcm_hw_params_set_channels", a.hw_params_set_channels) &&
-         Bind(lib, "snd_pcm_hw_params_set_rate_near", a.hw_params_set_rate_near) &&
-         Bind(lib, "snd_pcm_hw_params_set_period_size_near", a.hw_params_set_period_size_near) &&
-         Bind(lib, "snd_pcm_hw_params_set_buffer_size_near", a.hw_params_set_buffer_size_near) &&
+         Bind(lib, "snd_pcm_hw_params_set_channels",
+              a.hw_params_set_channels) &&
+         Bind(lib, "snd_pcm_hw_params_set_rate_near",
+              a.hw_params_set_rate_near) &&
+         Bind(lib, "snd_pcm_hw_params_set_period_size_near",
+              a.hw_params_set_period_size_near) &&
+         Bind(lib, "snd_pcm_hw_params_set_buffer_size_near",
+              a.hw_params_set_buffer_size_near) &&
          Bind(lib, "snd_pcm_hw_params", a.hw_params) &&
-         Bind(lib, "snd_pcm_hw_params_get_buffer_size", a.hw_params_get_buffer_size) &&
-         Bind(lib, "snd_pcm_hw_params_get_period_size", a.hw_params_get_period_size) &&
+         Bind(lib, "snd_pcm_hw_params_get_buffer_size",
+              a.hw_params_get_buffer_size) &&
+         Bind(lib, "snd_pcm_hw_params_get_period_size",
+              a.hw_params_get_period_size) &&
          Bind(lib, "snd_pcm_sw_params_malloc", a.sw_params_malloc) &&
          Bind(lib, "snd_pcm_sw_params_free", a.sw_params_free) &&
          Bind(lib, "snd_pcm_sw_params_current", a.sw_params_current) &&
-         Bind(lib, "snd_pcm_sw_params_set_start_threshold", a.sw_params_set_start_threshold) &&
-         Bind(lib, "snd_pcm_sw_params_set_avail_min", a.sw_params_set_avail_min) &&
+         Bind(lib, "snd_pcm_sw_params_set_start_threshold",
+              a.sw_params_set_start_threshold) &&
+         Bind(lib, "snd_pcm_sw_params_set_avail_min",
+              a.sw_params_set_avail_min) &&
          Bind(lib, "snd_pcm_sw_params", a.sw_params);
 }
 
@@ -72,17 +81,20 @@ bool AlsaDeviceMayExist(const std::string& device) {
   if (Exists("/dev/snd")) return true;
   // Configuration that could route "default" elsewhere (a sound server, a
   // network device): the places ALSA's own configuration reads.
-  if (std::getenv("ALSA_CONFIG_PATH") || std::getenv("ALSA_CONFIG_DIR")) return true;
+  if (std::getenv("ALSA_CONFIG_PATH") || std::getenv("ALSA_CONFIG_DIR"))
+    return true;
   static const char* const kConfigs[] = {
-      "/etc/asound.conf",      "/usr/etc/asound.conf",   "/etc/alsa/conf.d",
-      "/usr/etc/alsa/conf.d",  "/var/lib/alsa/conf.d",   "/usr/share/alsa/alsa.conf.d",
+      "/etc/asound.conf",     "/usr/etc/asound.conf",
+      "/etc/alsa/conf.d",     "/usr/etc/alsa/conf.d",
+      "/var/lib/alsa/conf.d", "/usr/share/alsa/alsa.conf.d",
   };
   for (const char* path : kConfigs) {
     if (Exists(path)) return true;
   }
   const char* home = std::getenv("HOME");
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  return ExistsUnder(home, "/.asoundrc") || ExistsUnder(home, "/.config/alsa/asoundrc") ||
+  return ExistsUnder(home, "/.asoundrc") ||
+         ExistsUnder(home, "/.config/alsa/asoundrc") ||
          ExistsUnder(xdg, "/alsa/asoundrc");
 }
 

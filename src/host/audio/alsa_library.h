@@ -26,15 +26,18 @@ struct AlsaLibrary {
   decltype(&snd_pcm_hw_params_set_format) hw_params_set_format;
   decltype(&snd_pcm_hw_params_set_channels) hw_params_set_channels;
   decltype(&snd_pcm_hw_params_set_rate_near) hw_params_set_rate_near;
-  decltype(&snd_pcm_hw_params_set_period_size_near) hw_params_set_period_size_near;
-  decltype(&snd_pcm_hw_params_set_buffer_size_near) hw_params_set_buffer_size_near;
+  decltype(&snd_pcm_hw_params_set_period_size_near)
+      hw_params_set_period_size_near;
+  decltype(&snd_pcm_hw_params_set_buffer_size_near)
+      hw_params_set_buffer_size_near;
   decltype(&snd_pcm_hw_params) hw_params;
   decltype(&snd_pcm_hw_params_get_buffer_size) hw_params_get_buffer_size;
   decltype(&snd_pcm_hw_params_get_period_size) hw_params_get_period_size;
   decltype(&snd_pcm_sw_params_malloc) sw_params_malloc;
   decltype(&snd_pcm_sw_params_free) sw_params_free;
   decltype(&snd_pcm_sw_params_current) sw_params_current;
-  decltype(&snd_pcm_sw_params_set_start_threshold) sw_params_set_start_threshold;
+  decltype(&snd_pcm_sw_params_set_start_threshold)
+      sw_params_set_start_threshold;
   decltype(&snd_pcm_sw_params_set_avail_min) sw_params_set_avail_min;
   decltype(&snd_pcm_sw_params) sw_params;
 };

@@ -58,8 +58,8 @@ struct AlsaTonePlayer::Device {
   bool Configure() {
     snd_pcm_hw_params_t* hw = nullptr;
     snd_pcm_sw_params_t* sw = nullptr;
-    bool ok = alsa.hw_params_malloc(&hw) >= 0 && alsa.sw_params_malloc(&sw) >= 0 &&
-              Configure(hw, sw);
+    bool ok = alsa.hw_params_malloc(&hw) >= 0 &&
+              alsa.sw_params_malloc(&sw) >= 0 && Configure(hw, sw);
     if (hw) alsa.hw_params_free(hw);
     if (sw) alsa.sw_params_free(sw);
     return ok;
@@ -122,7 +122,8 @@ bool AlsaTonePlayer::OpenDevice() {
 
 bool AlsaTonePlayer::Open() {
   State expected = State::NotTried;
-  if (!state_.compare_exchange_strong(expected, State::Opening)) return IsOpen();
+  if (!state_.compare_exchange_strong(expected, State::Opening))
+    return IsOpen();
   if (!OpenDevice()) {
     state_ = State::Failed;
     return false;
@@ -146,7 +147,8 @@ void AlsaTonePlayer::SpawnWorker(bool openFirst) {
 void AlsaTonePlayer::Start(unsigned hz) {
   if (state_.load() == State::Failed) return;
   State expected = State::NotTried;
-  if (state_.compare_exchange_strong(expected, State::Opening)) SpawnWorker(true);
+  if (state_.compare_exchange_strong(expected, State::Opening))
+    SpawnWorker(true);
   {
     std::lock_guard lock(mutex_);
     hz_ = hz > 18 ? hz : 0;
@@ -176,7 +178,8 @@ bool AlsaTonePlayer::WritePeriod(const int16_t* samples) {
     }
     if (n < 0) {
       // An underrun (or a suspend) costs a click, not the device.
-      if (device_->alsa.pcm_recover(device_->pcm, static_cast<int>(n), 1) < 0) return false;
+      if (device_->alsa.pcm_recover(device_->pcm, static_cast<int>(n), 1) < 0)
+        return false;
       continue;
     }
     samples += n;
@@ -210,7 +213,9 @@ void AlsaTonePlayer::Run(bool openFirst) {
     {
       std::unique_lock lock(mutex_);
       if (!running) {
-        wake_.wait(lock, [&] { return quit_.load() || hz_ != 0 || starts_ != seenStarts; });
+        wake_.wait(lock, [&] {
+          return quit_.load() || hz_ != 0 || starts_ != seenStarts;
+        });
       }
       if (quit_.load()) break;
       hz = hz_;
@@ -229,7 +234,8 @@ void AlsaTonePlayer::Run(bool openFirst) {
       samples.fill(0);
     } else {
       idle = 0;
-      phase = FillSquareWave(samples.data(), samples.size(), hz, rate, kAmplitude, phase);
+      phase = FillSquareWave(samples.data(), samples.size(), hz, rate,
+                             kAmplitude, phase);
       ++tonePeriods_;
     }
     if (!running) {
@@ -246,10 +252,13 @@ void AlsaTonePlayer::Run(bool openFirst) {
     // A device that swallows data faster than it plays (the null device)
     // must not run the loop flat out: stay at most a buffer ahead of time.
     const auto playedFrames = static_cast<uint64_t>(
-        std::chrono::duration<double>(Clock::now() - streamStart).count() * rate);
+        std::chrono::duration<double>(Clock::now() - streamStart).count() *
+        rate);
     if (framesWritten > playedFrames + device_->bufferFrames) {
-      const uint64_t ahead = framesWritten - playedFrames - device_->bufferFrames;
-      std::this_thread::sleep_for(std::chrono::microseconds(ahead * 1000000 / rate));
+      const uint64_t ahead =
+          framesWritten - playedFrames - device_->bufferFrames;
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(ahead * 1000000 / rate));
     }
   }
   device_->alsa.pcm_drop(device_->pcm);

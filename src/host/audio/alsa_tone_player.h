@@ -78,9 +78,9 @@ class AlsaTonePlayer {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  unsigned hz_ = 0;         // the tone on now, 0 when none
-  unsigned startHz_ = 0;    // the tone of the latest Start
-  uint32_t starts_ = 0;     // counts audible Starts
+  unsigned hz_ = 0;       // the tone on now, 0 when none
+  unsigned startHz_ = 0;  // the tone of the latest Start
+  uint32_t starts_ = 0;   // counts audible Starts
   std::thread worker_;
 };
 

@@ -14,22 +14,49 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", Key::Enter},     {"Esc", Key::Escape},
-    {"Escape", Key::Escape},   {"Tab", Key::Tab},
-    {"Backspace", Key::Backspace}, {"Space", Key::Space},
-    {"Up", Key::Up},           {"Down", Key::Down},
-    {"Left", Key::Left},       {"Right", Key::Right},
-    {"Home", Key::Home},       {"End", Key::End},
-    {"PgUp", Key::PageUp},     {"PgDn", Key::PageDown},
-    {"Insert", Key::Insert},   {"Delete", Key::Delete},
-    {"F1", Key::F1},   {"F2", Key::F2},   {"F3", Key::F3},   {"F4", Key::F4},
-    {"F5", Key::F5},   {"F6", Key::F6},   {"F7", Key::F7},   {"F8", Key::F8},
-    {"F9", Key::F9},   {"F10", Key::F10}, {"F11", Key::F11}, {"F12", Key::F12},
-    {"Break", Key::Pause},     {"Pause", Key::Pause},
-    {"Kp0", Key::Kp0}, {"Kp1", Key::Kp1}, {"Kp2", Key::Kp2}, {"Kp3", Key::Kp3},
-    {"Kp4", Key::Kp4}, {"Kp5", Key::Kp5}, {"Kp6", Key::Kp6}, {"Kp7", Key::Kp7},
-    {"Kp8", Key::Kp8}, {"Kp9", Key::Kp9}, {"KpEnter", Key::KpEnter},
-    {"CapsLock", Key::CapsLock}, {"NumLock", Key::NumLock},
+    {"Enter", Key::Enter},
+    {"Esc", Key::Escape},
+    {"Escape", Key::Escape},
+    {"Tab", Key::Tab},
+    {"Backspace", Key::Backspace},
+    {"Space", Key::Space},
+    {"Up", Key::Up},
+    {"Down", Key::Down},
+    {"Left", Key::Left},
+    {"Right", Key::Right},
+    {"Home", Key::Home},
+    {"End", Key::End},
+    {"PgUp", Key::PageUp},
+    {"PgDn", Key::PageDown},
+    {"Insert", Key::Insert},
+    {"Delete", Key::Delete},
+    {"F1", Key::F1},
+    {"F2", Key::F2},
+    {"F3", Key::F3},
+    {"F4", Key::F4},
+    {"F5", Key::F5},
+    {"F6", Key::F6},
+    {"F7", Key::F7},
+    {"F8", Key::F8},
+    {"F9", Key::F9},
+    {"F10", Key::F10},
+    {"F11", Key::F11},
+    {"F12", Key::F12},
+    {"Break", Key::Pause},
+    {"Pause", Key::Pause},
+    {"Kp0", Key::Kp0},
+    {"Kp1", Key::Kp1},
+    {"Kp2", Key::Kp2},
+    {"Kp3", Key::Kp3},
+    {"Kp4", Key::Kp4},
+    {"Kp5", Key::Kp5},
+    {"Kp6", Key::Kp6},
+    {"Kp7", Key::Kp7},
+    {"Kp8", Key::Kp8},
+    {"Kp9", Key::Kp9},
+    {"KpEnter", Key::KpEnter},
+    {"CapsLock", Key::CapsLock},
+    {"NumLock", Key::NumLock},
 };
 
 bool IsModifierKey(Key key) {
@@ -83,7 +110,8 @@ KeyEvent NamedKeyEvent(std::string_view name) {
 void HeadlessHost::Add(Step step) { steps_.push_back(std::move(step)); }
 
 void HeadlessHost::DropTakenSteps() {
-  steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(next_));
+  steps_.erase(steps_.begin(),
+               steps_.begin() + static_cast<std::ptrdiff_t>(next_));
   next_ = 0;
 }
 
@@ -136,7 +164,9 @@ std::string HeadlessHost::RowText(const VideoState& v, int row) {
   return s;
 }
 
-std::string HeadlessHost::RowText(int row) const { return RowText(screen_, row); }
+std::string HeadlessHost::RowText(int row) const {
+  return RowText(screen_, row);
+}
 
 std::string HeadlessHost::SpeechText() const {
   std::string s;
@@ -177,7 +207,8 @@ void HeadlessHost::RunDueSteps(KeySink& sink) {
       // release carries no modifiers so held-key flags clear again. A
       // modifier key's own press waits for the release the script gives,
       // since the keys pressed meanwhile are pressed with it held.
-      if (step.event.key != Key::None && step.event.action != KeyAction::Release &&
+      if (step.event.key != Key::None &&
+          step.event.action != KeyAction::Release &&
           !IsModifierKey(step.event.key)) {
         KeyEvent release = step.event;
         release.action = KeyAction::Release;

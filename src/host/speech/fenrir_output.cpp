@@ -70,7 +70,8 @@ int64_t NowMs() {
 
 }  // namespace
 
-std::string FenrirOutput::SayMessage(const std::vector<std::string>& utterances) {
+std::string FenrirOutput::SayMessage(
+    const std::vector<std::string>& utterances) {
   std::string message = "command say ";
   for (size_t i = 0; i < utterances.size(); ++i) {
     if (i > 0) message += '\n';
@@ -79,7 +80,8 @@ std::string FenrirOutput::SayMessage(const std::vector<std::string>& utterances)
   if (message.size() > kMaxMessageBytes) {
     size_t cut = kMaxMessageBytes;
     // Not inside a UTF-8 sequence.
-    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
+      --cut;
     message.resize(cut);
   }
   return message;
@@ -90,7 +92,8 @@ std::unique_ptr<FenrirOutput> FenrirOutput::Open(
   for (const std::string& path : sockets) {
     sockaddr_un address{};
     if (!FenrirAddress(path, address)) continue;
-    if (!SendFenrirMessage(address, kReadingOff, kSendTimeoutMs, true)) continue;
+    if (!SendFenrirMessage(address, kReadingOff, kSendTimeoutMs, true))
+      continue;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
       SendFenrirMessage(address, kReset, kSendTimeoutMs, false);
@@ -105,14 +108,17 @@ std::unique_ptr<FenrirOutput> FenrirOutput::Open(
       return nullptr;
     }
     std::unique_ptr<FenrirOutput> out(new FenrirOutput(path, fds[1], guardian));
-    out->queue_ = std::make_unique<SpeechQueue>(std::make_unique<FenrirBackend>(address));
+    out->queue_ =
+        std::make_unique<SpeechQueue>(std::make_unique<FenrirBackend>(address));
     return out;
   }
   return nullptr;
 }
 
 FenrirOutput::FenrirOutput(std::string path, int guardianPipe, pid_t guardian)
-    : path_(std::move(path)), guardianPipe_(guardianPipe), guardian_(guardian) {}
+    : path_(std::move(path)),
+      guardianPipe_(guardianPipe),
+      guardian_(guardian) {}
 
 FenrirOutput::~FenrirOutput() { Close(); }
 

@@ -36,7 +36,8 @@ class FenrirOutput : public SpeechOutput {
   // Turns Fenrir's reading off through the first of `sockets` that takes
   // the message (from a listener running as root or as this user), then
   // starts the guardian and the speech thread. Null when none does.
-  static std::unique_ptr<FenrirOutput> Open(const std::vector<std::string>& sockets);
+  static std::unique_ptr<FenrirOutput> Open(
+      const std::vector<std::string>& sockets);
 
   ~FenrirOutput() override;
   void Speak(const std::vector<std::string>& utterances) override;

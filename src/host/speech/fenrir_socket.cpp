@@ -69,11 +69,12 @@ std::string FenrirSocketDir() {
   return "/tmp/";
 }
 
-std::vector<std::string> FenrirSocketCandidates(const FenrirSocketSearch& search) {
+std::vector<std::string> FenrirSocketCandidates(
+    const FenrirSocketSearch& search) {
   // The program's ancestors, nearest first.
   std::vector<pid_t> ancestors;
-  for (pid_t pid = search.startPid; pid > 1 &&
-                                    static_cast<int>(ancestors.size()) < kMaxAncestors;) {
+  for (pid_t pid = search.startPid;
+       pid > 1 && static_cast<int>(ancestors.size()) < kMaxAncestors;) {
     ancestors.push_back(pid);
     std::optional<pid_t> parent = ParentOf(pid);
     if (!parent) break;
@@ -87,9 +88,11 @@ std::vector<std::string> FenrirSocketCandidates(const FenrirSocketSearch& search
   if (DIR* dir = opendir(search.socketDir.c_str())) {
     while (dirent* entry = readdir(dir)) {
       std::string_view name = entry->d_name;
-      if (!name.starts_with(kPtyPrefix) || !name.ends_with(kPtySuffix)) continue;
-      std::string_view digits = name.substr(
-          kPtyPrefix.size(), name.size() - kPtyPrefix.size() - kPtySuffix.size());
+      if (!name.starts_with(kPtyPrefix) || !name.ends_with(kPtySuffix))
+        continue;
+      std::string_view digits =
+          name.substr(kPtyPrefix.size(),
+                      name.size() - kPtyPrefix.size() - kPtySuffix.size());
       if (digits.empty() || digits.size() > 9 ||
           !std::all_of(digits.begin(), digits.end(),
                        [](char c) { return c >= '0' && c <= '9'; }))

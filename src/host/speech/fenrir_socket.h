@@ -32,7 +32,8 @@ std::string FenrirSocketDir();
 // when it is one of the program's ancestors, so the nearest such ancestor
 // comes first. On a virtual console, "fenrirscreenreader-deamon.sock"
 // follows. Only sockets owned by root or by this user are listed.
-std::vector<std::string> FenrirSocketCandidates(const FenrirSocketSearch& search);
+std::vector<std::string> FenrirSocketCandidates(
+    const FenrirSocketSearch& search);
 
 // The socket's address; false when the path does not fit.
 bool FenrirAddress(const std::string& path, sockaddr_un& address);

@@ -10,10 +10,10 @@
 namespace kq {
 
 enum class SpeechMode {
-  Auto,    // the student's screen reader's socket when there is one, else Screen
-  Screen,  // the speech line on row 1, for a screen reader that reads it
-  Fenrir,  // the Fenrir screen reader's remote control socket
-  Speechd, // speech-dispatcher
+  Auto,  // the student's screen reader's socket when there is one, else Screen
+  Screen,   // the speech line on row 1, for a screen reader that reads it
+  Fenrir,   // the Fenrir screen reader's remote control socket
+  Speechd,  // speech-dispatcher
 };
 
 // "auto", "screen", "fenrir" or "speechd".

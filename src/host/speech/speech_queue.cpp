@@ -27,8 +27,8 @@ struct SpeechQueue::State {
   std::condition_variable changed;
   std::deque<std::vector<std::string>> batches;
   bool finishing = false;
-  bool done = false;          // the thread has finished
-  int openResult = -1;        // -1 not yet, 0 failed, 1 open
+  bool done = false;    // the thread has finished
+  int openResult = -1;  // -1 not yet, 0 failed, 1 open
   std::atomic<bool> lost{false};
   std::atomic<int64_t> busySince{0};  // 0 while not in a back-end call
 

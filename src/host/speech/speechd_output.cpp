@@ -29,7 +29,7 @@ bool Bind(void* lib, const char* name, F*& fn) {
 }
 
 const SpeechdLibrary* LoadSpeechd() {
-  static const SpeechdLibrary* loaded = [] () -> const SpeechdLibrary* {
+  static const SpeechdLibrary* loaded = []() -> const SpeechdLibrary* {
     void* lib = dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return nullptr;
     static SpeechdLibrary s;
@@ -100,7 +100,8 @@ class SpeechdBackend : public SpeechBackend {
 }  // namespace
 
 std::unique_ptr<SpeechdOutput> SpeechdOutput::Open(int waitMs) {
-  auto queue = std::make_unique<SpeechQueue>(std::make_unique<SpeechdBackend>());
+  auto queue =
+      std::make_unique<SpeechQueue>(std::make_unique<SpeechdBackend>());
   if (!queue->Opened(waitMs)) return nullptr;
   return std::unique_ptr<SpeechdOutput>(new SpeechdOutput(std::move(queue)));
 }

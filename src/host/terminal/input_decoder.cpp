@@ -74,16 +74,42 @@ Key NthKey(Key first, int n) {
 KeyEvent ByteEvent(uint8_t c) {
   KeyEvent e;
   switch (c) {
-    case 0x00: e.key = Key::Space; e.mods = kRightCtrl; return e;
-    case 0x08: case 0x7F: e.key = Key::Backspace; return e;
-    case 0x09: e.key = Key::Tab; return e;
-    case 0x0A: case 0x0D: e.key = Key::Enter; return e;
-    case 0x1B: e.key = Key::Escape; return e;
-    case 0x1C: e.key = Key::Backslash; e.mods = kRightCtrl; return e;
-    case 0x1D: e.key = Key::RightBracket; e.mods = kRightCtrl; return e;
-    case 0x1E: e.key = Key::Digit6; e.mods = kRightCtrl; return e;
-    case 0x1F: e.key = Key::Minus; e.mods = kRightCtrl; return e;
-    default: break;
+    case 0x00:
+      e.key = Key::Space;
+      e.mods = kRightCtrl;
+      return e;
+    case 0x08:
+    case 0x7F:
+      e.key = Key::Backspace;
+      return e;
+    case 0x09:
+      e.key = Key::Tab;
+      return e;
+    case 0x0A:
+    case 0x0D:
+      e.key = Key::Enter;
+      return e;
+    case 0x1B:
+      e.key = Key::Escape;
+      return e;
+    case 0x1C:
+      e.key = Key::Backslash;
+      e.mods = kRightCtrl;
+      return e;
+    case 0x1D:
+      e.key = Key::RightBracket;
+      e.mods = kRightCtrl;
+      return e;
+    case 0x1E:
+      e.key = Key::Digit6;
+      e.mods = kRightCtrl;
+      return e;
+    case 0x1F:
+      e.key = Key::Minus;
+      e.mods = kRightCtrl;
+      return e;
+    default:
+      break;
   }
   if (c < 0x20) {
     e.key = NthKey(Key::A, c - 1);
@@ -432,7 +458,7 @@ size_t InputDecoder::DecodeSs3(const uint8_t* p, size_t n, bool atEnd,
     if (n > 2) return n;
   }
   if (i == n || !IsFinalByte(p[i])) {
-    if (i > 2) return i;  // parameters but no end: dropped
+    if (i > 2) return i;          // parameters but no end: dropped
     KeyEvent e = ByteEvent('O');  // ESC O with nothing of SS3 after it
     AddAlt(e);
     out.push_back(e);
@@ -442,16 +468,15 @@ size_t InputDecoder::DecodeSs3(const uint8_t* p, size_t n, bool atEnd,
   const Params params = ParseParams(p + 2, i - 2);
   Report r;
   r.key = Ss3Key(p[i]);
-  r.modField = params.fields > 0
-                   ? params.Get(std::min(params.fields, Params::kFields) - 1,
-                                0, 1)
-                   : 1;
+  r.modField =
+      params.fields > 0
+          ? params.Get(std::min(params.fields, Params::kFields) - 1, 0, 1)
+          : 1;
   EmitReport(r, out);
   return i + 1;
 }
 
-uint8_t InputDecoder::ResolveSide(bool held, uint8_t group,
-                                  uint8_t fallback) {
+uint8_t InputDecoder::ResolveSide(bool held, uint8_t group, uint8_t fallback) {
   if (!held) {
     heldMods_ &= static_cast<uint8_t>(~group);
     return 0;

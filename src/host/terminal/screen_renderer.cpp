@@ -13,7 +13,7 @@ constexpr int kAnsiOfCga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Rough brightness of the 16 CGA colours, to decide in monochrome whether
 // a cell reads as light on dark or as reverse video.
-constexpr int kBrightness[16] = {0, 1, 4, 6, 2, 3, 5, 7,
+constexpr int kBrightness[16] = {0, 1, 4,  6,  2,  3,  5,  7,
                                  8, 9, 12, 14, 10, 11, 13, 15};
 
 void AppendNumber(int n, std::string& out) { out += std::to_string(n); }
@@ -196,8 +196,9 @@ void ScreenRenderer::Render(const VideoState& video, std::string& out) {
   static_assert(sizeof(Cell) == 2, "rows are compared as raw bytes");
   for (int row = 1; row <= kScreenRows; ++row) {
     // Most presents change a row or two: skip unchanged rows in one compare.
-    if (cellsKnown_ && std::memcmp(shown_[row - 1].data(), video.cells[row - 1].data(),
-                                   sizeof(shown_[row - 1])) == 0)
+    if (cellsKnown_ &&
+        std::memcmp(shown_[row - 1].data(), video.cells[row - 1].data(),
+                    sizeof(shown_[row - 1])) == 0)
       continue;
     for (int col = 1; col <= kScreenCols; ++col) {
       const Cell& want = video.At(col, row);

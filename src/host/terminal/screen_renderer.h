@@ -71,8 +71,8 @@ class ScreenRenderer {
   int col_ = 0, row_ = 0;  // 0 = unknown
   Style style_;
   bool styleKnown_ = false;
-  int shapeShown_ = -1;     // CursorShape other than Hidden, -1 = unknown
-  int visibleShown_ = -1;   // 0 hidden, 1 visible, -1 unknown
+  int shapeShown_ = -1;    // CursorShape other than Hidden, -1 = unknown
+  int visibleShown_ = -1;  // 0 hidden, 1 visible, -1 unknown
 };
 
 // The notice shown instead of the screen while the terminal is smaller than

@@ -58,11 +58,11 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 // Terminal families that position the cursor and have colours, for when
 // no terminfo entry is installed (a login from another machine, say).
 constexpr std::string_view kColourFamilies[] = {
-    "xterm",  "screen", "tmux",    "linux",   "rxvt",    "kitty",
-    "alacritty", "foot", "st",     "konsole", "gnome",   "vte",
-    "putty",  "ansi",   "cygwin",  "wezterm", "iterm",   "contour",
-    "mlterm", "eterm",  "Eterm",   "ms-terminal", "mintty", "cons25",
-    "pcansi", "mach-color", "hurd", "terminator", "termite", "ghostty",
+    "xterm",     "screen",     "tmux",   "linux",       "rxvt",    "kitty",
+    "alacritty", "foot",       "st",     "konsole",     "gnome",   "vte",
+    "putty",     "ansi",       "cygwin", "wezterm",     "iterm",   "contour",
+    "mlterm",    "eterm",      "Eterm",  "ms-terminal", "mintty",  "cons25",
+    "pcansi",    "mach-color", "hurd",   "terminator",  "termite", "ghostty",
 };
 constexpr std::string_view kMonoFamilies[] = {"vt", "mach"};
 

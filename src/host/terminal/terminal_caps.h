@@ -29,7 +29,7 @@ struct TerminalCaps {
 
 // The two capabilities taken from a compiled terminfo entry.
 struct TermInfoEntry {
-  int colors = -1;            // max_colors, -1 when absent
+  int colors = -1;             // max_colors, -1 when absent
   bool cursorAddress = false;  // cup present
 };
 

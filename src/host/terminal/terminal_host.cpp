@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -266,7 +266,8 @@ void TerminalHost::PlainOutput(std::string_view text) {
   if (screenTaken_) renderer_.Invalidate();
 }
 
-// ---- Sound and break checking ------------------------------------------------
+// ---- Sound and break checking
+// ------------------------------------------------
 
 void TerminalHost::StartTone(unsigned hz) {
   if (!options_.tones) return;
@@ -291,7 +292,8 @@ void TerminalHost::SetBreakCheck(bool on) {
 
 void TerminalHost::ApplyKittyReply() {
   const int reply = decoder_.KittyFlagsReply();
-  if (reply >= 0 && reply != decoder_.KittyFlags()) decoder_.SetKittyFlags(reply);
+  if (reply >= 0 && reply != decoder_.KittyFlags())
+    decoder_.SetKittyFlags(reply);
 }
 
 void TerminalHost::ReadInput(std::vector<KeyEvent>& events) {
@@ -384,7 +386,9 @@ void TerminalHost::Wait(int64_t deadlineMs, KeySink& sink) {
     if (console_ && options_.consolePollMs > 0)
       earliest(now + options_.consolePollMs);
     const int timeout =
-        wake < 0 ? -1 : static_cast<int>(std::clamp<int64_t>(wake - now, 0, 1 << 30));
+        wake < 0
+            ? -1
+            : static_cast<int>(std::clamp<int64_t>(wake - now, 0, 1 << 30));
 
     pollfd fds[2] = {{options_.inFd, POLLIN, 0}, {tty::WakeFd(), POLLIN, 0}};
     const int r = poll(fds, tty::WakeFd() >= 0 ? 2 : 1, timeout);

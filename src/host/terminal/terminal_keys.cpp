@@ -54,22 +54,22 @@ constexpr CodeKey kKitty[] = {
     {57412, {Key::KpMinus}},
     {57413, {Key::KpPlus}},
     {57414, {Key::KpEnter}},
-    {57416, {Key::KpDecimal, 0, kNumOn}},  // KP_SEPARATOR: a decimal comma
-    {57417, {Key::Kp4, 0, kNumOff}},       // KP_LEFT
-    {57418, {Key::Kp6, 0, kNumOff}},       // KP_RIGHT
-    {57419, {Key::Kp8, 0, kNumOff}},       // KP_UP
-    {57420, {Key::Kp2, 0, kNumOff}},       // KP_DOWN
-    {57421, {Key::Kp9, 0, kNumOff}},       // KP_PAGE_UP
-    {57422, {Key::Kp3, 0, kNumOff}},       // KP_PAGE_DOWN
-    {57423, {Key::Kp7, 0, kNumOff}},       // KP_HOME
-    {57424, {Key::Kp1, 0, kNumOff}},       // KP_END
-    {57425, {Key::Kp0, 0, kNumOff}},       // KP_INSERT
-    {57426, {Key::KpDecimal, 0, kNumOff}}, // KP_DELETE
-    {57427, {Key::Kp5, 0, kNumOff}},       // KP_BEGIN
+    {57416, {Key::KpDecimal, 0, kNumOn}},   // KP_SEPARATOR: a decimal comma
+    {57417, {Key::Kp4, 0, kNumOff}},        // KP_LEFT
+    {57418, {Key::Kp6, 0, kNumOff}},        // KP_RIGHT
+    {57419, {Key::Kp8, 0, kNumOff}},        // KP_UP
+    {57420, {Key::Kp2, 0, kNumOff}},        // KP_DOWN
+    {57421, {Key::Kp9, 0, kNumOff}},        // KP_PAGE_UP
+    {57422, {Key::Kp3, 0, kNumOff}},        // KP_PAGE_DOWN
+    {57423, {Key::Kp7, 0, kNumOff}},        // KP_HOME
+    {57424, {Key::Kp1, 0, kNumOff}},        // KP_END
+    {57425, {Key::Kp0, 0, kNumOff}},        // KP_INSERT
+    {57426, {Key::KpDecimal, 0, kNumOff}},  // KP_DELETE
+    {57427, {Key::Kp5, 0, kNumOff}},        // KP_BEGIN
     {57441, {Key::LeftShift}},
     {57442, {Key::LeftCtrl}},
     {57443, {Key::LeftAlt}},
-    {57446, {Key::LeftAlt}},   // LEFT_META
+    {57446, {Key::LeftAlt}},  // LEFT_META
     {57447, {Key::RightShift}},
     {57448, {Key::RightCtrl}},
     {57449, {Key::RightAlt}},
@@ -80,45 +80,93 @@ constexpr CodeKey kKitty[] = {
 constexpr uint32_t kKittyF1 = 57364;
 
 constexpr CodeKey kTilde[] = {
-    {1, {Key::Home}},    {2, {Key::Insert}},  {3, {Key::Delete}},
-    {4, {Key::End}},     {5, {Key::PageUp}},  {6, {Key::PageDown}},
-    {7, {Key::Home}},    {8, {Key::End}},     // rxvt
-    {11, {Key::F1}},     {12, {Key::F2}},     {13, {Key::F3}},
-    {14, {Key::F4}},     {15, {Key::F5}},     {17, {Key::F6}},
-    {18, {Key::F7}},     {19, {Key::F8}},     {20, {Key::F9}},
-    {21, {Key::F10}},    {23, {Key::F11}},    {24, {Key::F12}},
+    {1, {Key::Home}},
+    {2, {Key::Insert}},
+    {3, {Key::Delete}},
+    {4, {Key::End}},
+    {5, {Key::PageUp}},
+    {6, {Key::PageDown}},
+    {7, {Key::Home}},
+    {8, {Key::End}},  // rxvt
+    {11, {Key::F1}},
+    {12, {Key::F2}},
+    {13, {Key::F3}},
+    {14, {Key::F4}},
+    {15, {Key::F5}},
+    {17, {Key::F6}},
+    {18, {Key::F7}},
+    {19, {Key::F8}},
+    {20, {Key::F9}},
+    {21, {Key::F10}},
+    {23, {Key::F11}},
+    {24, {Key::F12}},
     // The Linux console sends Shift+F1..F8 as the VT220's F13..F20.
-    {25, {Key::F1, kLeftShift}}, {26, {Key::F2, kLeftShift}},
-    {28, {Key::F3, kLeftShift}}, {29, {Key::F4, kLeftShift}},
-    {31, {Key::F5, kLeftShift}}, {32, {Key::F6, kLeftShift}},
-    {33, {Key::F7, kLeftShift}}, {34, {Key::F8, kLeftShift}},
+    {25, {Key::F1, kLeftShift}},
+    {26, {Key::F2, kLeftShift}},
+    {28, {Key::F3, kLeftShift}},
+    {29, {Key::F4, kLeftShift}},
+    {31, {Key::F5, kLeftShift}},
+    {32, {Key::F6, kLeftShift}},
+    {33, {Key::F7, kLeftShift}},
+    {34, {Key::F8, kLeftShift}},
 };
 
 constexpr CodeKey kCsiLetter[] = {
-    {'A', {Key::Up}},    {'B', {Key::Down}},  {'C', {Key::Right}},
-    {'D', {Key::Left}},  {'E', {Key::Kp5}},   {'F', {Key::End}},
-    {'G', {Key::Kp5}},   {'H', {Key::Home}},  {'P', {Key::F1}},
-    {'Q', {Key::F2}},    {'R', {Key::F3}},    {'S', {Key::F4}},
+    {'A', {Key::Up}},
+    {'B', {Key::Down}},
+    {'C', {Key::Right}},
+    {'D', {Key::Left}},
+    {'E', {Key::Kp5}},
+    {'F', {Key::End}},
+    {'G', {Key::Kp5}},
+    {'H', {Key::Home}},
+    {'P', {Key::F1}},
+    {'Q', {Key::F2}},
+    {'R', {Key::F3}},
+    {'S', {Key::F4}},
     {'Z', {Key::Tab, kLeftShift}},
     // rxvt's shifted cursor keys.
-    {'a', {Key::Up, kLeftShift}},    {'b', {Key::Down, kLeftShift}},
-    {'c', {Key::Right, kLeftShift}}, {'d', {Key::Left, kLeftShift}},
+    {'a', {Key::Up, kLeftShift}},
+    {'b', {Key::Down, kLeftShift}},
+    {'c', {Key::Right, kLeftShift}},
+    {'d', {Key::Left, kLeftShift}},
 };
 
 constexpr CodeKey kSs3[] = {
-    {'A', {Key::Up}},        {'B', {Key::Down}},     {'C', {Key::Right}},
-    {'D', {Key::Left}},      {'E', {Key::Kp5}},      {'F', {Key::End}},
-    {'H', {Key::Home}},      {'M', {Key::KpEnter}},  {'P', {Key::F1}},
-    {'Q', {Key::F2}},        {'R', {Key::F3}},       {'S', {Key::F4}},
+    {'A', {Key::Up}},
+    {'B', {Key::Down}},
+    {'C', {Key::Right}},
+    {'D', {Key::Left}},
+    {'E', {Key::Kp5}},
+    {'F', {Key::End}},
+    {'H', {Key::Home}},
+    {'M', {Key::KpEnter}},
+    {'P', {Key::F1}},
+    {'Q', {Key::F2}},
+    {'R', {Key::F3}},
+    {'S', {Key::F4}},
     // rxvt's Ctrl with the cursor keys.
-    {'a', {Key::Up, kRightCtrl}},    {'b', {Key::Down, kRightCtrl}},
-    {'c', {Key::Right, kRightCtrl}}, {'d', {Key::Left, kRightCtrl}},
+    {'a', {Key::Up, kRightCtrl}},
+    {'b', {Key::Down, kRightCtrl}},
+    {'c', {Key::Right, kRightCtrl}},
+    {'d', {Key::Left, kRightCtrl}},
     // The application keypad (xterm puts + on k, the Linux console on l).
-    {'j', {Key::KpMultiply}}, {'k', {Key::KpPlus}},   {'l', {Key::KpPlus}},
-    {'m', {Key::KpMinus}},    {'n', {Key::KpDecimal}}, {'o', {Key::KpDivide}},
-    {'p', {Key::Kp0}}, {'q', {Key::Kp1}}, {'r', {Key::Kp2}}, {'s', {Key::Kp3}},
-    {'t', {Key::Kp4}}, {'u', {Key::Kp5}}, {'v', {Key::Kp6}}, {'w', {Key::Kp7}},
-    {'x', {Key::Kp8}}, {'y', {Key::Kp9}},
+    {'j', {Key::KpMultiply}},
+    {'k', {Key::KpPlus}},
+    {'l', {Key::KpPlus}},
+    {'m', {Key::KpMinus}},
+    {'n', {Key::KpDecimal}},
+    {'o', {Key::KpDivide}},
+    {'p', {Key::Kp0}},
+    {'q', {Key::Kp1}},
+    {'r', {Key::Kp2}},
+    {'s', {Key::Kp3}},
+    {'t', {Key::Kp4}},
+    {'u', {Key::Kp5}},
+    {'v', {Key::Kp6}},
+    {'w', {Key::Kp7}},
+    {'x', {Key::Kp8}},
+    {'y', {Key::Kp9}},
 };
 
 template <size_t N>

@@ -12,11 +12,11 @@ namespace kq::tty {
 namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-                                 SIGTRAP, SIGSYS};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
+                                 SIGABRT, SIGTRAP, SIGSYS};
 // Signals nobody sends this program on purpose whose default action still
 // ends it (the real-time signals are added at run time).
-constexpr int kOtherEndingSignals[] = {SIGUSR1,   SIGUSR2, SIGALRM,  SIGXCPU,
+constexpr int kOtherEndingSignals[] = {SIGUSR1,   SIGUSR2,   SIGALRM, SIGXCPU,
                                        SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,
                                        SIGSTKFLT, SIGPWR};
 constexpr int kNoticeSignals[] = {SIGWINCH, SIGCONT};
@@ -183,7 +183,8 @@ bool Enter(int inFd, int outFd, std::string& error) {
     return false;
   }
   if (tcgetattr(inFd, &g_saved) != 0) {
-    error = std::string("cannot read the terminal mode: ") + std::strerror(errno);
+    error =
+        std::string("cannot read the terminal mode: ") + std::strerror(errno);
     return false;
   }
   g_raw = g_saved;
@@ -211,7 +212,8 @@ bool Enter(int inFd, int outFd, std::string& error) {
   g_active = 1;
   Install();
   if (tcsetattr(inFd, TCSAFLUSH, &g_raw) != 0) {
-    error = std::string("cannot set the terminal mode: ") + std::strerror(errno);
+    error =
+        std::string("cannot set the terminal mode: ") + std::strerror(errno);
     g_active = 0;
     Uninstall();
     return false;

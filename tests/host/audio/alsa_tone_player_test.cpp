@@ -41,7 +41,8 @@ TEST(SquareWave, BuffersJoinWithoutAJump) {
   uint32_t phase = 0;
   const size_t cuts[] = {0, 37, 133, 229, 600, 1000};
   for (size_t i = 0; i + 1 < std::size(cuts); ++i) {
-    phase = FillSquareWave(pieces.data() + cuts[i], cuts[i + 1] - cuts[i], 2000, kRate, 500, phase);
+    phase = FillSquareWave(pieces.data() + cuts[i], cuts[i + 1] - cuts[i], 2000,
+                           kRate, 500, phase);
   }
   EXPECT_EQ(pieces, whole);
 }
@@ -49,7 +50,8 @@ TEST(SquareWave, BuffersJoinWithoutAJump) {
 TEST(SquareWave, EighteenHertzOrLessIsSilentAndKeepsThePhase) {
   for (unsigned hz : {0u, 1u, 18u}) {
     std::vector<int16_t> s(480, 7);
-    EXPECT_EQ(FillSquareWave(s.data(), s.size(), hz, kRate, 1000, 12345u), 12345u);
+    EXPECT_EQ(FillSquareWave(s.data(), s.size(), hz, kRate, 1000, 12345u),
+              12345u);
     EXPECT_EQ(s, std::vector<int16_t>(480, 0)) << hz;
   }
 }
@@ -57,7 +59,8 @@ TEST(SquareWave, EighteenHertzOrLessIsSilentAndKeepsThePhase) {
 template <typename Pred>
 bool WaitFor(Pred pred) {
   // Generous: this only bounds a hang, it measures nothing.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!pred()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -60,7 +60,8 @@ struct FenrirRun {
 
 // Runs the program on `host`'s script with speech going to a stand-in
 // Fenrir, as the program's start-up and end do it.
-FenrirRun RunWithFenrir(HeadlessHost& host, const std::vector<std::string>& params) {
+FenrirRun RunWithFenrir(HeadlessHost& host,
+                        const std::vector<std::string>& params) {
   test::FenrirStandIn fenrir;
   FenrirRun run;
   std::unique_ptr<FenrirOutput> output = FenrirOutput::Open({fenrir.Path()});
@@ -90,19 +91,23 @@ void ExpectHeardStreamSaid(const FenrirRun& run) {
   std::vector<std::string> heardWords, saidWords;
   size_t next = 0;  // the next highlight
   for (size_t i = 0; i <= run.heard.size(); ++i) {
-    for (; next < run.highlights.size() && run.highlights[next].heardBefore == i; ++next)
+    for (;
+         next < run.highlights.size() && run.highlights[next].heardBefore == i;
+         ++next)
       if (run.highlights[next].afterDraw)
         for (std::string& w : Words(SpokenText(run.highlights[next].text)))
           heardWords.push_back(w);
     if (i < run.heard.size())
-      for (std::string& w : Words(SpokenText(run.heard[i].text))) heardWords.push_back(w);
+      for (std::string& w : Words(SpokenText(run.heard[i].text)))
+        heardWords.push_back(w);
   }
   for (const std::string& u : run.Utterances())
     for (std::string& w : Words(u)) saidWords.push_back(w);
   EXPECT_EQ(saidWords, heardWords);
   for (size_t i = 0; i < std::min(saidWords.size(), heardWords.size()); ++i)
     if (saidWords[i] != heardWords[i]) {
-      ADD_FAILURE() << "word " << i << ": said " << saidWords[i] << ", heard " << heardWords[i];
+      ADD_FAILURE() << "word " << i << ": said " << saidWords[i] << ", heard "
+                    << heardWords[i];
       break;
     }
 }
@@ -132,7 +137,9 @@ TEST(FenrirOutputTest, ADrillLineWithAWrongKeyAndTheChart) {
   HeadlessHost host;
   host.Press("Enter").Type("ann").Press("Enter").Press("Enter");
   host.Press("Enter", kShown).Press("Enter", kShown);
-  host.Type("asd", kFast).Press("x", kShown).Type(ModelText(1).substr(3), kFast);
+  host.Type("asd", kFast)
+      .Press("x", kShown)
+      .Type(ModelText(1).substr(3), kFast);
   host.Press("Enter", kShown);
   for (int slot = 2; slot <= 10; ++slot)
     host.Type(ModelText(slot), kFast).Press("Enter", kShown);
@@ -149,14 +156,20 @@ TEST(FenrirOutputTest, ADrillLineWithAWrongKeyAndTheChart) {
   auto at = std::find(u.begin(), u.end(), "a s d f space");
   ASSERT_NE(at, u.end());
   ASSERT_GE(u.end() - at, 5);
-  EXPECT_EQ(std::vector<std::string>(at, at + 5),
-            (std::vector<std::string>{"a s d f space", "a", "s", "d", "f space"}));
+  EXPECT_EQ(
+      std::vector<std::string>(at, at + 5),
+      (std::vector<std::string>{"a s d f space", "a", "s", "d", "f space"}));
   // No status title and no row 1 ever reaches Fenrir.
   for (const std::string& m : run.messages)
     EXPECT_EQ(m.find("Keyboard Drill ASDF"), std::string::npos) << m;
   // The chart announces its first key.
-  EXPECT_TRUE(run.Said("a 100 percent average accuracy and 100 percent last drill"))
-      << [&] { std::string all; for (const std::string& x : u) all += x + "\n"; return all.substr(all.size() > 2500 ? all.size() - 2500 : 0); }();
+  EXPECT_TRUE(
+      run.Said("a 100 percent average accuracy and 100 percent last drill"))
+      << [&] {
+           std::string all;
+           for (const std::string& x : u) all += x + "\n";
+           return all.substr(all.size() > 2500 ? all.size() - 2500 : 0);
+         }();
 }
 
 TEST(FenrirOutputTest, AMenuItemIsSentOnArrivalAndLeftToFenrirAsTheBarMoves) {
@@ -167,7 +180,8 @@ TEST(FenrirOutputTest, AMenuItemIsSentOnArrivalAndLeftToFenrirAsTheBarMoves) {
   ExpectHeardStreamSaid(run);
   const std::vector<std::string> u = run.Utterances();
   // The menu's words, then its first item on its own.
-  auto at = std::find(u.begin(), u.end(), "Work with Keyboard Drills on the Disk");
+  auto at =
+      std::find(u.begin(), u.end(), "Work with Keyboard Drills on the Disk");
   ASSERT_NE(at, u.begin()) << ::testing::PrintToString(u);
   ASSERT_NE(at, u.end()) << ::testing::PrintToString(u);
   EXPECT_EQ(at[-1], "Do you want to");
@@ -184,10 +198,14 @@ TEST(FenrirOutputTest, AWaitingKeyCutsTheSayShortWhereItStops) {
   // The word's last key and the next line's first arrive together: the
   // next word's Say starts with a key waiting and stops after one token.
   host.Type("asdf", kFast).Press("Space", kFast).Press("a", 0);
-  host.Pause(kShown).Press("Esc", kShown).Press("Alt+X", kShown).Press("Esc", kShown);
+  host.Pause(kShown)
+      .Press("Esc", kShown)
+      .Press("Alt+X", kShown)
+      .Press("Esc", kShown);
   FenrirRun run = RunWithFenrir(host, {"/NT"});
   ExpectHeardStreamSaid(run);
-  EXPECT_TRUE(run.Said("a s d f")) << ::testing::PrintToString(run.Utterances());
+  EXPECT_TRUE(run.Said("a s d f"))
+      << ::testing::PrintToString(run.Utterances());
 }
 
 TEST(FenrirOutputTest, ReadingComesBackWhenTheProgramIsKilled) {
@@ -223,8 +241,9 @@ TEST(FenrirOutputTest, ReadingComesBackWhenTheProgramIsKilled) {
 
 TEST(FenrirOutputTest, NoOutputWithoutASocketThatAnswers) {
   test::FenrirStandIn fenrir;
-  EXPECT_EQ(FenrirOutput::Open({fenrir.Dir() + "/missing.sock", "relative.sock"}),
-            nullptr);
+  EXPECT_EQ(
+      FenrirOutput::Open({fenrir.Dir() + "/missing.sock", "relative.sock"}),
+      nullptr);
   EXPECT_TRUE(fenrir.Messages().empty());
 }
 
@@ -267,8 +286,10 @@ TEST(FenrirSocketTest, TheSocketOfAFenrirAmongTheAncestorsIsFound) {
   // Helpers whose parent is this process: as if this process were the
   // Fenrir running the program's shell.
   Child helper, foreign;
-  const std::string mine = d + "fenrirscreenreader-" + std::to_string(helper.pid) + ".sock";
-  const std::string other = d + "fenrirscreenreader-" + std::to_string(foreign.pid) + ".sock";
+  const std::string mine =
+      d + "fenrirscreenreader-" + std::to_string(helper.pid) + ".sock";
+  const std::string other =
+      d + "fenrirscreenreader-" + std::to_string(foreign.pid) + ".sock";
   MakeSocket(mine);
   MakeSocket(other);
   MakeSocket(d + "fenrirscreenreader-1.sock");  // init's parent is no ancestor

@@ -24,7 +24,8 @@ class FenrirStandIn {
   // `name` is the socket's file name in the fresh folder. Without `serve`,
   // connections wait until Serve is called (so that the process can still
   // fork safely, with no thread of its own).
-  explicit FenrirStandIn(const std::string& name = "fenrir.sock", bool serve = true) {
+  explicit FenrirStandIn(const std::string& name = "fenrir.sock",
+                         bool serve = true) {
     char dir[] = "/tmp/kq-fenrir-XXXXXX";
     if (!mkdtemp(dir)) return;
     dir_ = dir;
@@ -33,7 +34,8 @@ class FenrirStandIn {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     path_.copy(address.sun_path, sizeof address.sun_path - 1);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address),
+             sizeof address) != 0 ||
         listen(listener_, 16) != 0)
       return;
     if (serve) Serve();

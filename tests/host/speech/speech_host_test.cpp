@@ -36,11 +36,15 @@ class DisplayRecorder : public HeadlessHost {
 
 class RecordingOutput : public SpeechOutput {
  public:
-  void Speak(const std::vector<std::string>& u) override { batches.push_back(u); }
+  void Speak(const std::vector<std::string>& u) override {
+    batches.push_back(u);
+  }
   std::vector<std::vector<std::string>> batches;
 };
 
-std::string Row(const VideoState& v, int row) { return HeadlessHost::RowText(v, row); }
+std::string Row(const VideoState& v, int row) {
+  return HeadlessHost::RowText(v, row);
+}
 
 constexpr char kTitle[] = "== MARY; Keyboard Drill ASDF ==";
 
@@ -81,7 +85,8 @@ TEST_F(SpeechHostTest, OnTheScreenEachWordStandsAloneOnAClearedRow) {
   // holds the words written over the title.
   EXPECT_EQ(Row(heard[0].shown, 1), "ab" + std::string(78, ' '));
   EXPECT_EQ(Row(heard[1].shown, 1), "   cd" + std::string(75, ' '));
-  for (int col = 1; col <= 80; ++col) EXPECT_EQ(heard[1].shown.At(col, 1).attr, 0x11);
+  for (int col = 1; col <= 80; ++col)
+    EXPECT_EQ(heard[1].shown.At(col, 1).attr, 0x11);
   EXPECT_EQ(Row(heard[1].memory, 1),
             "ab cd " + std::string(kTitle).substr(6) + std::string(49, ' '));
   EXPECT_EQ(heard[1].shown.cursorRow, 1);
@@ -119,9 +124,8 @@ TEST_F(SpeechHostTest, EachHighlightedItemIsAnUtteranceOfItsOwn) {
   list.AddItem("Banana  split ", 2);
   display.Press("Down").Press("Enter");
   EXPECT_EQ(list.Choose().itemKey, 2);
-  EXPECT_EQ(output.batches,
-            (std::vector<std::vector<std::string>>{{"Pick one", "Apple"},
-                                                   {"Banana split"}}));
+  EXPECT_EQ(output.batches, (std::vector<std::vector<std::string>>{
+                                {"Pick one", "Apple"}, {"Banana split"}}));
 }
 
 // The clear at the program's end reaches the display as that clear, so a

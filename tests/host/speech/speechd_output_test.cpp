@@ -23,7 +23,8 @@ namespace kq {
 namespace {
 
 constexpr const char* kServer = "/usr/bin/speech-dispatcher";
-constexpr const char* kGenericModule = "/usr/lib/speech-dispatcher-modules/sd_generic";
+constexpr const char* kGenericModule =
+    "/usr/lib/speech-dispatcher-modules/sd_generic";
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -34,7 +35,8 @@ bool Exists(const std::string& path) {
 // not a measurement).
 template <typename F>
 bool Eventually(F done, int seconds = 10) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -62,7 +64,8 @@ class PrivateSpeechd {
         << "AddModule \"recorder\" \"sd_generic\" \"" << dir_
         << "/conf/modules/recorder.conf\"\nDefaultModule recorder\n";
     std::ofstream(dir_ + "/conf/modules/recorder.conf")
-        << "GenericExecuteSynth \"printf '%s\\\\n' '$DATA' >> " << said_ << "\"\n"
+        << "GenericExecuteSynth \"printf '%s\\\\n' '$DATA' >> " << said_
+        << "\"\n"
         << "GenericLanguage \"en\" \"en\" \"utf-8\"\n"
         << "AddVoice \"en\" \"MALE1\" \"en\"\nDefaultVoice \"en\"\n";
     pid_ = fork();
@@ -74,10 +77,12 @@ class PrivateSpeechd {
       dup2(null, 1);
       dup2(null, 2);
       execl(kServer, kServer, "-s", "-C", (dir_ + "/conf").c_str(), "-P",
-            (dir_ + "/speechd.pid").c_str(), "-t", "0", static_cast<char*>(nullptr));
+            (dir_ + "/speechd.pid").c_str(), "-t", "0",
+            static_cast<char*>(nullptr));
       _exit(127);
     }
-    ready_ = pid_ > 0 && Eventually([&] { return Exists(dir_ + "/speechd.sock"); });
+    ready_ =
+        pid_ > 0 && Eventually([&] { return Exists(dir_ + "/speechd.sock"); });
   }
   ~PrivateSpeechd() {
     if (pid_ > 0) {
@@ -88,7 +93,9 @@ class PrivateSpeechd {
     if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   bool Ready() const { return ready_; }
-  std::string Address() const { return "unix_socket:" + dir_ + "/speechd.sock"; }
+  std::string Address() const {
+    return "unix_socket:" + dir_ + "/speechd.sock";
+  }
   void Stop() { kill(pid_, SIGSTOP); }
   std::vector<std::string> Said() const {
     std::ifstream in(said_);
@@ -108,10 +115,11 @@ class PrivateSpeechd {
   bool ready_ = false;
 };
 
-#define REQUIRE_SPEECHD(server)                                                    \
-  if (!Exists(kServer) || !Exists(kGenericModule))                                 \
-    GTEST_SKIP() << "speech-dispatcher is not installed here (Debian package "     \
-                    "speech-dispatcher): the speech-dispatcher output is untested"; \
+#define REQUIRE_SPEECHD(server)                                            \
+  if (!Exists(kServer) || !Exists(kGenericModule))                         \
+    GTEST_SKIP()                                                           \
+        << "speech-dispatcher is not installed here (Debian package "      \
+           "speech-dispatcher): the speech-dispatcher output is untested"; \
   ASSERT_TRUE(server.Ready()) << "the private speech-dispatcher did not start"
 
 TEST(SpeechdOutputTest, EachUtteranceReachesTheServerInOrder) {
@@ -125,14 +133,15 @@ TEST(SpeechdOutputTest, EachUtteranceReachesTheServerInOrder) {
   ASSERT_TRUE(Eventually([&] { return server.Said().size() >= 2; }));
   output->Speak({"f space"});
   ASSERT_TRUE(Eventually([&] { return server.Said().size() >= 3; }));
-  EXPECT_EQ(server.Said(),
-            (std::vector<std::string>{"Student's Menu", "a s d f space", "f space"}));
+  EXPECT_EQ(server.Said(), (std::vector<std::string>{
+                               "Student's Menu", "a s d f space", "f space"}));
   output->Close();
   EXPECT_FALSE(output->Lost());
 }
 
 TEST(SpeechdOutputTest, NoServerMeansNoOutput) {
-  setenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/keyquill/speechd.sock", 1);
+  setenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/keyquill/speechd.sock",
+         1);
   EXPECT_EQ(SpeechdOutput::Open(), nullptr);
   unsetenv("SPEECHD_ADDRESS");
 }
@@ -140,7 +149,8 @@ TEST(SpeechdOutputTest, NoServerMeansNoOutput) {
 // The program in a pseudo-terminal of 80 x 25.
 class ProgramInPty {
  public:
-  ProgramInPty(const std::vector<std::string>& args, const std::string& speechdAddress) {
+  ProgramInPty(const std::vector<std::string>& args,
+               const std::string& speechdAddress) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master_);
     unlockpt(master_);
@@ -160,7 +170,8 @@ class ProgramInPty {
       setenv("TERM", "xterm", 1);
       setenv("SPEECHD_ADDRESS", speechdAddress.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(KEYQUILL_PROGRAM)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       execv(KEYQUILL_PROGRAM, argv.data());
       _exit(127);
@@ -174,7 +185,8 @@ class ProgramInPty {
     close(master_);
   }
   void Type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
   }
   // Reads the program's output until it holds `text` (at most 10 s).
   bool Shows(const std::string& text) {
@@ -214,7 +226,8 @@ class ProgramInPty {
 TEST(SpeechdOutputTest, AStoppedServerLeavesKeysAndScreenResponsive) {
   PrivateSpeechd server;
   REQUIRE_SPEECHD(server);
-  ProgramInPty program({"/NT", "--speech=speechd", "--no-sound"}, server.Address());
+  ProgramInPty program({"/NT", "--speech=speechd", "--no-sound"},
+                       server.Address());
   ASSERT_TRUE(program.Shows("Press Enter to begin"));
   // Connected: the notice is spoken.
   ASSERT_TRUE(Eventually([&] { return server.SaidContains("demonstration"); }))

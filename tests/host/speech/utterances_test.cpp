@@ -12,12 +12,14 @@ TEST(UtterancesTest, SpokenTextIsTidyUtf8) {
   };
   const Case cases[] = {
       {"  Student's Menu  ", "Student's Menu"},
-      {"Put the fingers\r\n  of your hand\r\n\r\n", "Put the fingers\nof your hand"},
+      {"Put the fingers\r\n  of your hand\r\n\r\n",
+       "Put the fingers\nof your hand"},
       {"a\tb\a\bc", "a bc"},
       {"\xC9\xCD Title \xCD\xBB", "\u2554\u2550 Title \u2550\u2557"},
       {"   \r\n  ", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(SpokenText(c.cp437), c.spoken) << c.cp437;
+  for (const Case& c : cases)
+    EXPECT_EQ(SpokenText(c.cp437), c.spoken) << c.cp437;
 }
 
 TEST(UtterancesTest, EachSayAndEachRunUpToAWaitIsOneUtterance) {
@@ -34,8 +36,9 @@ TEST(UtterancesTest, EachSayAndEachRunUpToAWaitIsOneUtterance) {
   b.SayBegins();  // a Say with no words says nothing
   b.SayEnds();
   b.Ordinary(5, 12, "a");
-  EXPECT_EQ(b.Take(), (std::vector<std::string>{"Press Enter to go on\nor Escape.",
-                                                "a s space", "a"}));
+  EXPECT_EQ(b.Take(),
+            (std::vector<std::string>{"Press Enter to go on\nor Escape.",
+                                      "a s space", "a"}));
   EXPECT_TRUE(b.Take().empty());
 
   // A wait inside a Say (the word pause) leaves the Say whole.

@@ -13,11 +13,13 @@ TEST(Cp437Test, KnownCharacters) {
     char32_t ch;
   };
   const Case cases[] = {
-      {0x01, U'\u263A'}, {0x0F, U'\u263C'}, {0x14, U'\u00B6'}, {0x1F, U'\u25BC'},
-      {'A', U'A'},       {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x82, U'\u00E9'},
-      {0x9E, U'\u20A7'}, {0xA0, U'\u00E1'}, {0xB0, U'\u2591'}, {0xC9, U'\u2554'},
-      {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'}, {0xF9, U'\u2219'},
-      {0xFA, U'\u00B7'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+      {0x01, U'\u263A'}, {0x0F, U'\u263C'}, {0x14, U'\u00B6'},
+      {0x1F, U'\u25BC'}, {'A', U'A'},       {0x7F, U'\u2302'},
+      {0x80, U'\u00C7'}, {0x82, U'\u00E9'}, {0x9E, U'\u20A7'},
+      {0xA0, U'\u00E1'}, {0xB0, U'\u2591'}, {0xC9, U'\u2554'},
+      {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'},
+      {0xF9, U'\u2219'}, {0xFA, U'\u00B7'}, {0xFE, U'\u25A0'},
+      {0xFF, U'\u00A0'},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437ToUnicode(c.byte), c.ch) << int(c.byte);

@@ -23,11 +23,32 @@ struct Ev {
   uint8_t text = 0;
 
   explicit Ev(Key k) : key(k) {}
-  Ev M(uint8_t m) const { Ev e = *this; e.mods = m; return e; }
-  Ev Rep() const { Ev e = *this; e.action = KeyAction::Repeat; return e; }
-  Ev Rel() const { Ev e = *this; e.action = KeyAction::Release; return e; }
-  Ev L(uint8_t k, uint8_t o) const { Ev e = *this; e.known = k; e.on = o; return e; }
-  Ev T(uint8_t t) const { Ev e = *this; e.text = t; return e; }
+  Ev M(uint8_t m) const {
+    Ev e = *this;
+    e.mods = m;
+    return e;
+  }
+  Ev Rep() const {
+    Ev e = *this;
+    e.action = KeyAction::Repeat;
+    return e;
+  }
+  Ev Rel() const {
+    Ev e = *this;
+    e.action = KeyAction::Release;
+    return e;
+  }
+  Ev L(uint8_t k, uint8_t o) const {
+    Ev e = *this;
+    e.known = k;
+    e.on = o;
+    return e;
+  }
+  Ev T(uint8_t t) const {
+    Ev e = *this;
+    e.text = t;
+    return e;
+  }
 };
 
 using Evs = std::vector<Ev>;
@@ -122,38 +143,51 @@ TEST(InputDecoderTest, KittyFlags11Session) {
   auto Num = [](Key k) { return Ev(k).L(kBoth, kNumLock); };
   const std::vector<Row> rows = {
       {"a", Esc("[97u") + Esc("[97;1:3u"), Tap(K(Key::A))},
-      {"Shift+a", Esc("[57441u") + Esc("[97;2u") + Esc("[97;2:3u") + Esc("[57441;2:3u"),
+      {"Shift+a",
+       Esc("[57441u") + Esc("[97;2u") + Esc("[97;2:3u") + Esc("[57441;2:3u"),
        Chord(Key::LeftShift, kLeftShift, K(Key::A))},
-      {"Ctrl+a", Esc("[57442u") + Esc("[97;5u") + Esc("[97;5:3u") + Esc("[57442;5:3u"),
+      {"Ctrl+a",
+       Esc("[57442u") + Esc("[97;5u") + Esc("[97;5:3u") + Esc("[57442;5:3u"),
        Chord(Key::LeftCtrl, kLeftCtrl, K(Key::A))},
-      {"Alt+a", Esc("[57443u") + Esc("[97;3u") + Esc("[97;3:3u") + Esc("[57443;3:3u"),
+      {"Alt+a",
+       Esc("[57443u") + Esc("[97;3u") + Esc("[97;3:3u") + Esc("[57443;3:3u"),
        Chord(Key::LeftAlt, kLeftAlt, K(Key::A))},
       {"Ctrl+Alt+a",
        Esc("[57442u") + Esc("[57443;5u") + Esc("[97;7u") + Esc("[97;7:3u") +
            Esc("[57443;7:3u") + Esc("[57442;5:3u"),
        {K(Key::LeftCtrl).M(kLeftCtrl), K(Key::LeftAlt).M(kLeftCtrl | kLeftAlt),
-        K(Key::A).M(kLeftCtrl | kLeftAlt), K(Key::A).M(kLeftCtrl | kLeftAlt).Rel(),
+        K(Key::A).M(kLeftCtrl | kLeftAlt),
+        K(Key::A).M(kLeftCtrl | kLeftAlt).Rel(),
         K(Key::LeftAlt).M(kLeftCtrl).Rel(), K(Key::LeftCtrl).Rel()}},
-      {"a held", [] {
+      {"a held",
+       [] {
          std::string s = Esc("[97u");
          for (int i = 0; i < 11; ++i) s += Esc("[97;1:2u");
          return s + Esc("[97;1:3u");
        }(),
        Join({{K(Key::A)}, Many(11, K(Key::A).Rep()), {K(Key::A).Rel()}})},
       // The lock key reports the state from before; the press toggles it.
-      {"Caps_Lock on", Esc("[57358u") + Esc("[57358;65:3u"), Tap(Caps(Key::CapsLock))},
+      {"Caps_Lock on", Esc("[57358u") + Esc("[57358;65:3u"),
+       Tap(Caps(Key::CapsLock))},
       {"a, Caps Lock on", Esc("[97;65u") + Esc("[97;65:3u"), Tap(Caps(Key::A))},
       {"Shift+a, Caps Lock on",
-       Esc("[57441;65u") + Esc("[97;66u") + Esc("[97;66:3u") + Esc("[57441;66:3u"),
+       Esc("[57441;65u") + Esc("[97;66u") + Esc("[97;66:3u") +
+           Esc("[57441;66:3u"),
        Chord(Key::LeftShift, kLeftShift, Caps(Key::A))},
-      {"Caps_Lock off", Esc("[57358;65u") + Esc("[57358;65:3u"), Tap(K(Key::CapsLock))},
+      {"Caps_Lock off", Esc("[57358;65u") + Esc("[57358;65:3u"),
+       Tap(K(Key::CapsLock))},
       {"7", Esc("[55u") + Esc("[55;1:3u"), Tap(K(Key::Digit7))},
-      {"keypad 7, Num Lock off", Esc("[57423u") + Esc("[57423;1:3u"), Tap(K(Key::Kp7))},
-      {"Num_Lock on", Esc("[57360u") + Esc("[57360;129:3u"), Tap(Num(Key::NumLock))},
-      {"keypad 7, Num Lock on", Esc("[57406;129u") + Esc("[57406;129:3u"), Tap(Num(Key::Kp7))},
+      {"keypad 7, Num Lock off", Esc("[57423u") + Esc("[57423;1:3u"),
+       Tap(K(Key::Kp7))},
+      {"Num_Lock on", Esc("[57360u") + Esc("[57360;129:3u"),
+       Tap(Num(Key::NumLock))},
+      {"keypad 7, Num Lock on", Esc("[57406;129u") + Esc("[57406;129:3u"),
+       Tap(Num(Key::Kp7))},
       {"a, Num Lock on", Esc("[97;129u") + Esc("[97;129:3u"), Tap(Num(Key::A))},
-      {"Home, Num Lock on", Esc("[1;129H") + Esc("[1;129:3H"), Tap(Num(Key::Home))},
-      {"Num_Lock off", Esc("[57360;129u") + Esc("[57360;129:3u"), Tap(K(Key::NumLock))},
+      {"Home, Num Lock on", Esc("[1;129H") + Esc("[1;129:3H"),
+       Tap(Num(Key::Home))},
+      {"Num_Lock off", Esc("[57360;129u") + Esc("[57360;129:3u"),
+       Tap(K(Key::NumLock))},
       {"Home", Esc("[H") + Esc("[1;1:3H"), Tap(K(Key::Home))},
       {"keypad 0", Esc("[57425u") + Esc("[57425;1:3u"), Tap(K(Key::Kp0))},
       {"Insert", Esc("[2~") + Esc("[2;1:3~"), Tap(K(Key::Insert))},
@@ -164,29 +198,37 @@ TEST(InputDecoderTest, KittyFlags11Session) {
       {"Return", Esc("[13u") + Esc("[13;1:3u"), Tap(K(Key::Enter))},
       {"KP_Enter", Esc("[57414u") + Esc("[57414;1:3u"), Tap(K(Key::KpEnter))},
       {"Tab", Esc("[9u") + Esc("[9;1:3u"), Tap(K(Key::Tab))},
-      {"Shift+Tab", Esc("[57441u") + Esc("[9;2u") + Esc("[9;2:3u") + Esc("[57441;2:3u"),
+      {"Shift+Tab",
+       Esc("[57441u") + Esc("[9;2u") + Esc("[9;2:3u") + Esc("[57441;2:3u"),
        Chord(Key::LeftShift, kLeftShift, K(Key::Tab))},
       {"BackSpace", Esc("[127u") + Esc("[127;1:3u"), Tap(K(Key::Backspace))},
       {"space", Esc("[32u") + Esc("[32;1:3u"), Tap(K(Key::Space))},
       {"Shift_L press", Esc("[57441u"), {K(Key::LeftShift).M(kLeftShift)}},
       {"Shift_L release", Esc("[57441;2:3u"), {K(Key::LeftShift).Rel()}},
-      {"Shift_R tap", Esc("[57447u") + Esc("[57447;2:3u"),
+      {"Shift_R tap",
+       Esc("[57447u") + Esc("[57447;2:3u"),
        {K(Key::RightShift).M(kRightShift), K(Key::RightShift).Rel()}},
-      {"Control_L tap", Esc("[57442u") + Esc("[57442;5:3u"),
+      {"Control_L tap",
+       Esc("[57442u") + Esc("[57442;5:3u"),
        {K(Key::LeftCtrl).M(kLeftCtrl), K(Key::LeftCtrl).Rel()}},
-      {"Alt_L tap", Esc("[57443u") + Esc("[57443;3:3u"),
+      {"Alt_L tap",
+       Esc("[57443u") + Esc("[57443;3:3u"),
        {K(Key::LeftAlt).M(kLeftAlt), K(Key::LeftAlt).Rel()}},
       {"Super_L tap", Esc("[57444u") + Esc("[57444;9:3u"), {}},
       {"Escape", Esc("[27u") + Esc("[27;1:3u"), Tap(K(Key::Escape))},
       {"F1", Esc("[P") + Esc("[1;1:3P"), Tap(K(Key::F1))},
-      {"Shift+F1", Esc("[57441u") + Esc("[1;2P") + Esc("[1;2:3P") + Esc("[57441;2:3u"),
+      {"Shift+F1",
+       Esc("[57441u") + Esc("[1;2P") + Esc("[1;2:3P") + Esc("[57441;2:3u"),
        Chord(Key::LeftShift, kLeftShift, K(Key::F1))},
       {"F3", Esc("[R") + Esc("[1;1:3R"), Tap(K(Key::F3))},
       {"F11", Esc("[23~") + Esc("[23;1:3~"), Tap(K(Key::F11))},
       {"Pause", Esc("[57362u") + Esc("[57362;1:3u"), Tap(K(Key::Pause))},
-      {"Ctrl+Pause", Esc("[57442u") + Esc("[57362;5u") + Esc("[57362;5:3u") + Esc("[57442;5:3u"),
+      {"Ctrl+Pause",
+       Esc("[57442u") + Esc("[57362;5u") + Esc("[57362;5:3u") +
+           Esc("[57442;5:3u"),
        Chord(Key::LeftCtrl, kLeftCtrl, K(Key::Pause))},
-      {"Scroll_Lock", Esc("[57359u") + Esc("[57359;1:3u"), Tap(K(Key::ScrollLock))},
+      {"Scroll_Lock", Esc("[57359u") + Esc("[57359;1:3u"),
+       Tap(K(Key::ScrollLock))},
   };
   // Flags 0 here: the flags reply in the query answers switches them on.
   RunSession(rows, 0, Esc("[?11u") + Esc("[?62;c"));
@@ -256,10 +298,16 @@ TEST(InputDecoderTest, XtermSessions) {
       {"mok2 Shift+a", Esc("[27;2;65~"), {Ev(Key::A).M(kLeftShift).T('A')}},
       {"mok2 Ctrl+a", Esc("[27;5;97~"), {Ev(Key::A).M(kRightCtrl)}},
       {"mok2 Alt+a", Esc("[27;3;97~"), {Ev(Key::A).M(kRightAlt)}},
-      {"mok2 Ctrl+Alt+a", Esc("[27;7;97~"), {Ev(Key::A).M(kRightCtrl | kRightAlt)}},
-      {"mok2 Shift+a, Caps Lock on", Esc("[27;2;97~"), {Ev(Key::A).M(kLeftShift).T('a')}},
+      {"mok2 Ctrl+Alt+a",
+       Esc("[27;7;97~"),
+       {Ev(Key::A).M(kRightCtrl | kRightAlt)}},
+      {"mok2 Shift+a, Caps Lock on",
+       Esc("[27;2;97~"),
+       {Ev(Key::A).M(kLeftShift).T('a')}},
       {"metaSendsEscape Alt+a", Esc("a"), {Ev(Key::A).M(kRightAlt)}},
-      {"metaSendsEscape Ctrl+Alt+a", Esc("\x01"), {Ev(Key::A).M(kRightCtrl | kRightAlt)}},
+      {"metaSendsEscape Ctrl+Alt+a",
+       Esc("\x01"),
+       {Ev(Key::A).M(kRightCtrl | kRightAlt)}},
       {"DECKPAM KP_Enter", Esc("OM"), {Ev(Key::KpEnter)}},
   };
   RunSession(rows, 0, Esc("[?64;1;2;6;9;15;16;17;18;21;22;28c"));
@@ -269,7 +317,9 @@ TEST(InputDecoderTest, XtermSessions) {
 TEST(InputDecoderTest, LegacySequences) {
   const std::vector<Row> rows = {
       {"Ctrl+Up", Esc("[1;5A"), {Ev(Key::Up).M(kRightCtrl)}},
-      {"Shift+Alt+Right", Esc("[1;4C"), {Ev(Key::Right).M(kLeftShift | kRightAlt)}},
+      {"Shift+Alt+Right",
+       Esc("[1;4C"),
+       {Ev(Key::Right).M(kLeftShift | kRightAlt)}},
       {"Meta+Down", Esc("[1;9B"), {Ev(Key::Down).M(kRightAlt)}},
       {"Home 1~", Esc("[1~"), {Ev(Key::Home)}},
       {"End 4~", Esc("[4~"), {Ev(Key::End)}},
@@ -291,7 +341,9 @@ TEST(InputDecoderTest, LegacySequences) {
       {"old xterm Ctrl+F1", Esc("O5P"), {Ev(Key::F1).M(kRightCtrl)}},
       {"rxvt Shift+Insert", Esc("[2$"), {Ev(Key::Insert).M(kLeftShift)}},
       {"rxvt Ctrl+F1", Esc("[11^"), {Ev(Key::F1).M(kRightCtrl)}},
-      {"rxvt Ctrl+Shift+Home", Esc("[7@"), {Ev(Key::Home).M(kLeftShift | kRightCtrl)}},
+      {"rxvt Ctrl+Shift+Home",
+       Esc("[7@"),
+       {Ev(Key::Home).M(kLeftShift | kRightCtrl)}},
       {"rxvt Shift+Up", Esc("[a"), {Ev(Key::Up).M(kLeftShift)}},
       {"rxvt Ctrl+Left", Esc("Od"), {Ev(Key::Left).M(kRightCtrl)}},
       {"rxvt Alt+Up", Esc("\x1b[A"), {Ev(Key::Up).M(kRightAlt)}},
@@ -305,8 +357,12 @@ TEST(InputDecoderTest, LegacySequences) {
       {"app keypad .", Esc("On"), {Ev(Key::KpDecimal)}},
       {"app keypad +", Esc("Ok"), {Ev(Key::KpPlus)}},
       {"mok2 Ctrl+Enter", Esc("[27;5;13~"), {Ev(Key::Enter).M(kRightCtrl)}},
-      {"mok2 Shift+1", Esc("[27;2;33~"), {Ev(Key::Digit1).M(kLeftShift).T('!')}},
-      {"F3 with Shift (like a cursor report)", Esc("[1;2R"), {Ev(Key::F3).M(kLeftShift)}},
+      {"mok2 Shift+1",
+       Esc("[27;2;33~"),
+       {Ev(Key::Digit1).M(kLeftShift).T('!')}},
+      {"F3 with Shift (like a cursor report)",
+       Esc("[1;2R"),
+       {Ev(Key::F3).M(kLeftShift)}},
       {"a cursor position report", Esc("[24;80R"), {}},
       {"bracketed paste marker", Esc("[200~"), {}},
       {"DA2 reply", Esc("[>1;4000;15c"), {}},
@@ -328,8 +384,13 @@ TEST(InputDecoderTest, ControlBytesAndPunctuation) {
       {"Ctrl-]", "\x1d", {Ev(Key::RightBracket).M(kRightCtrl)}},
       {"Ctrl-^", "\x1e", {Ev(Key::Digit6).M(kRightCtrl)}},
       {"Ctrl-_", "\x1f", {Ev(Key::Minus).M(kRightCtrl)}},
-      {"!{~", "!{~", {Ev(Key::Digit1).T('!'), Ev(Key::LeftBracket).T('{'), Ev(Key::Grave).T('~')}},
-      {"\"?Z", "\"?Z", {Ev(Key::Apostrophe).T('"'), Ev(Key::Slash).T('?'), Ev(Key::Z).T('Z')}},
+      {"!{~",
+       "!{~",
+       {Ev(Key::Digit1).T('!'), Ev(Key::LeftBracket).T('{'),
+        Ev(Key::Grave).T('~')}},
+      {"\"?Z",
+       "\"?Z",
+       {Ev(Key::Apostrophe).T('"'), Ev(Key::Slash).T('?'), Ev(Key::Z).T('Z')}},
       {"Alt+Shift+1", Esc("!"), {Ev(Key::Digit1).M(kRightAlt)}},
       {"Alt+Backspace", Esc("\x7f"), {Ev(Key::Backspace).M(kRightAlt)}},
   };
@@ -340,9 +401,12 @@ TEST(InputDecoderTest, ControlBytesAndPunctuation) {
 TEST(InputDecoderTest, KittyDetails) {
   const std::vector<Row> rows = {
       // Right Shift held: the Shift bit means the right one.
-      {"Shift_R+a", Esc("[57447u") + Esc("[97;2u") + Esc("[97;2:3u") + Esc("[57447;2:3u"),
+      {"Shift_R+a",
+       Esc("[57447u") + Esc("[97;2u") + Esc("[97;2:3u") + Esc("[57447;2:3u"),
        Chord(Key::RightShift, kRightShift, Ev(Key::A).L(kBoth, 0))},
-      {"both Shifts", Esc("[57441u") + Esc("[57447;2u") + Esc("[97;2u") + Esc("[57441;2:3u") + Esc("[57447;2:3u"),
+      {"both Shifts",
+       Esc("[57441u") + Esc("[57447;2u") + Esc("[97;2u") + Esc("[57441;2:3u") +
+           Esc("[57447;2:3u"),
        {Ev(Key::LeftShift).M(kLeftShift).L(kBoth, 0),
         Ev(Key::RightShift).M(kLeftShift | kRightShift).L(kBoth, 0),
         Ev(Key::A).M(kLeftShift | kRightShift).L(kBoth, 0),
@@ -350,22 +414,36 @@ TEST(InputDecoderTest, KittyDetails) {
         Ev(Key::RightShift).Rel().L(kBoth, 0)}},
       // A held modifier whose release was lost is forgotten once a key
       // reports it up.
-      {"stale Ctrl", Esc("[57442u") + Esc("[97u") + Esc("[97;5u"),
+      {"stale Ctrl",
+       Esc("[57442u") + Esc("[97u") + Esc("[97;5u"),
        {Ev(Key::LeftCtrl).M(kLeftCtrl).L(kBoth, 0), Ev(Key::A).L(kBoth, 0),
         Ev(Key::A).M(kRightCtrl).L(kBoth, 0)}},
-      {"flags 31 text", Esc("[97;65;65u"), {Ev(Key::A).L(kBoth, kCapsLock).T('A')}},
-      {"flags 31 alternates", Esc("[97:65;2;65u"), {Ev(Key::A).M(kLeftShift).L(kBoth, 0).T('A')}},
-      {"flags 31 repeat", Esc("[97;1:2;97u"), {Ev(Key::A).Rep().L(kBoth, 0).T('a')}},
-      {"non-US key, e acute", Esc("[233u"), {Ev(Key::Text).L(kBoth, 0).T(0x82)}},
-      {"shifted non-US key", Esc("[233:201;2u"), {Ev(Key::Text).M(kLeftShift).L(kBoth, 0).T(0x90)}},
-      {"KP_HOME with Num Lock on and Shift", Esc("[57423;130u"),
+      {"flags 31 text",
+       Esc("[97;65;65u"),
+       {Ev(Key::A).L(kBoth, kCapsLock).T('A')}},
+      {"flags 31 alternates",
+       Esc("[97:65;2;65u"),
+       {Ev(Key::A).M(kLeftShift).L(kBoth, 0).T('A')}},
+      {"flags 31 repeat",
+       Esc("[97;1:2;97u"),
+       {Ev(Key::A).Rep().L(kBoth, 0).T('a')}},
+      {"non-US key, e acute",
+       Esc("[233u"),
+       {Ev(Key::Text).L(kBoth, 0).T(0x82)}},
+      {"shifted non-US key",
+       Esc("[233:201;2u"),
+       {Ev(Key::Text).M(kLeftShift).L(kBoth, 0).T(0x90)}},
+      {"KP_HOME with Num Lock on and Shift",
+       Esc("[57423;130u"),
        {Ev(Key::Kp7).M(kLeftShift).L(kBoth, kNumLock)}},
       {"KP_BEGIN", Esc("[57427u"), {Ev(Key::Kp5).L(kBoth, 0)}},
       {"Print Screen", Esc("[57361u"), {Ev(Key::PrintScreen).L(kBoth, 0)}},
       {"F12", Esc("[57375u"), {Ev(Key::F12).L(kBoth, 0)}},
       {"F13 has no PC key", Esc("[57376u"), {}},
       {"Super+a is no PC key", Esc("[97;9u"), {}},
-      {"F3 as CSI 13~ (later kitty)", Esc("[13;1:3~"), {Ev(Key::F3).Rel().L(kBoth, 0)}},
+      {"F3 as CSI 13~ (later kitty)",
+       Esc("[13;1:3~"),
+       {Ev(Key::F3).Rel().L(kBoth, 0)}},
   };
   RunSession(rows, 11);
 }
@@ -379,7 +457,8 @@ TEST(InputDecoderTest, LockStateUnknownUntilAnOrdinaryKey) {
       {"a", Esc("[97;65u"), {Ev(Key::A).L(kBoth, kCapsLock)}},
       {"Caps_Lock (turns off)", Esc("[57358;65u") + Esc("[57358;65:3u"),
        Tap(Ev(Key::CapsLock).L(kBoth, 0))},
-      {"Scroll_Lock: its state is never told", Esc("[57359u"),
+      {"Scroll_Lock: its state is never told",
+       Esc("[57359u"),
        {Ev(Key::ScrollLock).L(kBoth, 0)}},
   };
   RunSession(rows, 11);
@@ -455,15 +534,25 @@ TEST(InputDecoderTest, ExpireDecodesPrefixesAsTyped) {
 TEST(InputDecoderTest, Utf8Text) {
   const std::vector<Row> rows = {
       {"e acute", "\xc3\xa9", {Ev(Key::Text).T(0x82)}},
-      {"pound, sharp s, micro", "\xc2\xa3\xc3\x9f\xc2\xb5",
+      {"pound, sharp s, micro",
+       "\xc2\xa3\xc3\x9f\xc2\xb5",
        {Ev(Key::Text).T(0x9C), Ev(Key::Text).T(0xE1), Ev(Key::Text).T(0xE6)}},
       {"box drawing (3 bytes)", "\xe2\x95\x94", {Ev(Key::Text).T(0xC9)}},
       {"euro is not in the code page", "\xe2\x82\xac", {}},
       {"emoji (4 bytes) is not either", "\xf0\x9f\x98\x80", {}},
-      {"Alt prefix before text is dropped", Esc("\xc3\xa9"), {Ev(Key::Text).T(0x82)}},
-      {"and before a text key's code", Esc("\x1b[233u"), {Ev(Key::Text).T(0x82)}},
+      {"Alt prefix before text is dropped",
+       Esc("\xc3\xa9"),
+       {Ev(Key::Text).T(0x82)}},
+      {"and before a text key's code",
+       Esc("\x1b[233u"),
+       {Ev(Key::Text).T(0x82)}},
       {"stray continuation, overlong, surrogate, 0xFF",
-       "\x80" "\xc0\xaf" "\xed\xa0\x80" "\xff" "a", {Ev(Key::A).T('a')}},
+       "\x80"
+       "\xc0\xaf"
+       "\xed\xa0\x80"
+       "\xff"
+       "a",
+       {Ev(Key::A).T('a')}},
       {"lead byte cut short by ASCII", "\xe2\x95z", {Ev(Key::Z).T('z')}},
   };
   RunSession(rows, 0);
@@ -485,8 +574,9 @@ TEST(InputDecoderTest, GarbageInput) {
         // Favour the bytes sequences are made of.
         const uint32_t r = rng();
         buf[i] = (r & 3) == 0 ? 0x1b
-                 : (r & 3) == 1 ? static_cast<uint8_t>("[O;:0123456789u~?$"[(r >> 8) % 18])
-                                : static_cast<uint8_t>(r >> 8);
+                 : (r & 3) == 1
+                     ? static_cast<uint8_t>("[O;:0123456789u~?$"[(r >> 8) % 18])
+                     : static_cast<uint8_t>(r >> 8);
       }
       d.Feed(buf, n, t, out);
       t += (rng() % 40);

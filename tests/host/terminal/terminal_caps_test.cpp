@@ -101,10 +101,9 @@ TEST(TerminalCaps, DisplayKindFromTermNoColorAndTerminfo) {
       {"frobnitz", nullptr, std::nullopt, DisplayKind::Unsupported},
   };
   for (const CapsCase& c : cases) {
-    EXPECT_EQ(DecideTerminalCaps(c.term, c.noColor, c.entry).display,
-              c.display)
-        << (c.term ? c.term : "(unset)") << " NO_COLOR="
-        << (c.noColor ? c.noColor : "(unset)");
+    EXPECT_EQ(DecideTerminalCaps(c.term, c.noColor, c.entry).display, c.display)
+        << (c.term ? c.term : "(unset)")
+        << " NO_COLOR=" << (c.noColor ? c.noColor : "(unset)");
   }
 }
 

@@ -47,8 +47,8 @@ class PtyTest : public ::testing::Test {
     ASSERT_EQ(tcgetattr(slave, &found), 0);
     options.inFd = options.outFd = slave;
     options.kittyFlags = 0;
-    options.caps = TerminalCaps{DisplayKind::Colour, CursorStyleKind::Decscusr,
-                                false};
+    options.caps =
+        TerminalCaps{DisplayKind::Colour, CursorStyleKind::Decscusr, false};
   }
   void TearDown() override {
     if (slave >= 0) close(slave);
@@ -242,8 +242,8 @@ TEST_F(PtyTest, KittyProtocolIsAskedForAndPoppedAtTheEnd) {
       seen.append(buf, static_cast<size_t>(n));
       for (size_t at = seen.find("\x1b[c"); at != std::string::npos;
            at = seen.find("\x1b[c")) {
-        const std::string reply = answered == 0 ? "\x1b[?11u\x1b[?62;c"
-                                                : "\x1b[?62;c";
+        const std::string reply =
+            answered == 0 ? "\x1b[?11u\x1b[?62;c" : "\x1b[?62;c";
         if (write(master, reply.data(), reply.size()) < 0) return;
         ++answered;
         transcript += seen.substr(0, at + 3);
@@ -262,8 +262,8 @@ TEST_F(PtyTest, KittyProtocolIsAskedForAndPoppedAtTheEnd) {
 
 TEST_F(PtyTest, ATerminalThatCannotBeDrivenGetsOnlyThePlainMessage) {
   options.kittyFlags = 11;
-  options.caps = TerminalCaps{DisplayKind::Unsupported, CursorStyleKind::None,
-                              false};
+  options.caps =
+      TerminalCaps{DisplayKind::Unsupported, CursorStyleKind::None, false};
   TerminalHost host(options);
   std::string error;
   ASSERT_TRUE(host.Start(error)) << error;
@@ -286,12 +286,12 @@ struct EndCase {
 
 TEST_F(PtyTest, SignalsRestoreTheTerminalBeforeTheProcessEnds) {
   const EndCase cases[] = {
-      {SIGTERM, Ending::Exits},    {SIGHUP, Ending::Exits},
-      {SIGINT, Ending::Exits},     {SIGUSR1, Ending::Dies},
-      {SIGUSR2, Ending::Dies},     {SIGALRM, Ending::Dies},
-      {SIGXCPU, Ending::Dies},     {SIGPROF, Ending::Dies},
+      {SIGTERM, Ending::Exits},     {SIGHUP, Ending::Exits},
+      {SIGINT, Ending::Exits},      {SIGUSR1, Ending::Dies},
+      {SIGUSR2, Ending::Dies},      {SIGALRM, Ending::Dies},
+      {SIGXCPU, Ending::Dies},      {SIGPROF, Ending::Dies},
       {SIGRTMIN + 1, Ending::Dies}, {SIGSEGV, Ending::Crashes},
-      {SIGABRT, Ending::Crashes},  {SIGPIPE, Ending::Ignored},
+      {SIGABRT, Ending::Crashes},   {SIGPIPE, Ending::Ignored},
   };
   for (const EndCase c : cases) {
     int ready[2];
