@@ -27,7 +27,7 @@
 
 #include "host/headless/headless_host.h"
 #include "kit/crt.h"
-#include "kit/us_layout.h"
+#include "host/shared/us_layout.h"
 #include "kit/windows.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"

@@ -1,10 +1,10 @@
 #include "davozazadaz/board.h"
 
-#include "drills/lessons.h"
+#include "lessons/lessons.h"
 #include "kit/crt.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "state/student.h"
 #include "typing/typed_line.h"
 

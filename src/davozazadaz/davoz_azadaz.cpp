@@ -9,8 +9,8 @@
 #include "davozazadaz/board.h"
 #include "davozazadaz/game.h"
 #include "davozazadaz/game_screens.h"
-#include "drills/drill_chooser.h"
-#include "drills/lessons.h"
+#include "lessons/drill_chooser.h"
+#include "lessons/lessons.h"
 #include "kit/crt.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
@@ -104,15 +104,10 @@ void PlayDavozAzadaz() {
   BuildLessonList();
   ChooserPosition position;
   for (;;) {
-    ShowBanner(
+    const uint8_t result = ChooseLessonUnderBanner(
+        position,
         "Use arrow keys to choose and Enter to begin a Davoz Azadaz drill,",
         "or Escape to exit.");
-    const uint8_t result = ChooseLesson(position);
-    kit::ClrScr();
-    if (result == kChooserEmpty) {
-      Click();
-      return;
-    }
     if (result != kLessonChosen) return;
     FillLineBuffer(FindLesson(NameBeforeDot(ChosenFileName)).wordList);
     TickSeconds = static_cast<uint8_t>(

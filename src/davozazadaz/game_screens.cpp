@@ -8,7 +8,7 @@
 #include "screen/sound_cues.h"
 #include "screen/speech_line.h"
 #include "screen/windows_boxes.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "state/student.h"
 
 namespace kq {

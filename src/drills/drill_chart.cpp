@@ -6,7 +6,7 @@
 #include "kit/text.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "state/student.h"
 #include "typing/key_stats.h"
 

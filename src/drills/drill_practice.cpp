@@ -4,16 +4,15 @@
 #include <string>
 
 #include "drills/drill_chart.h"
-#include "drills/drill_chooser.h"
+#include "lessons/drill_chooser.h"
 #include "drills/drill_results.h"
 #include "drills/keyboard_drills.h"
-#include "drills/lessons.h"
-#include "drills/work_border.h"
+#include "lessons/lessons.h"
+#include "lessons/work_border.h"
 #include "kit/crt.h"
 #include "screen/keyboard_utils.h"
-#include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "state/student.h"
 #include "typing/key_stats.h"
 #include "typing/scoring.h"
@@ -133,14 +132,11 @@ void KeyboardDrillsActivity() {
   BuildLessonList();
   ChooserPosition position;
   for (;;) {
-    ShowBanner("Use arrow keys to choose and Enter to begin a Keyboard Drill,",
-               "or Escape to exit.");
-    const uint8_t result = ChooseLesson(position);
-    kit::ClrScr();
-    if (result == kChooserEmpty) {
-      Click();
-      return;
-    }
+    const uint8_t result = ChooseLessonUnderBanner(
+        position,
+        "Use arrow keys to choose and Enter to begin a Keyboard Drill,",
+        "or Escape to exit.");
+    if (result == kChooserEmpty) return;
     if (result == kChooserLeft) {
       CloseTopWindow();
       return;

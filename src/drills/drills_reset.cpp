@@ -1,8 +1,8 @@
 #include "drills/drills_reset.h"
 
 #include "drills/drill_chart.h"
-#include "drills/drill_chooser.h"
-#include "drills/lessons.h"
+#include "lessons/drill_chooser.h"
+#include "lessons/lessons.h"
 
 namespace kq {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "kit/host.h"
-#include "kit/key_event.h"
+#include "host/interface/host.h"
+#include "host/interface/key_event.h"
 
 namespace kq {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "kit/bios_keyboard.h"
-#include "kit/host.h"
-#include "kit/video.h"
+#include "host/interface/host.h"
+#include "host/interface/video.h"
 
 namespace kq {
 
@@ -23,10 +23,8 @@ namespace kq {
 // output; true means direct output and a silent speech line.
 extern bool SpeechLineOff;
 
-// Thrown to end the program with an exit code; caught by the program entry.
-struct ProgramEnd {
-  int exitCode;
-};
+// Ends the program with an exit code (throws ProgramEnd, which the program
+// entry catches).
 [[noreturn]] void EndProgram(int exitCode);
 
 namespace kit {

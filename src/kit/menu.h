@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "kit/char_set.h"
-#include "kit/video.h"
+#include "host/interface/video.h"
 
 namespace kq::kit {
 

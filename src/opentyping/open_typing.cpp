@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "drills/work_border.h"
+#include "lessons/work_border.h"
 #include "kit/crt.h"
 #include "kit/text.h"
 #include "opentyping/text_buffer.h"
@@ -10,7 +10,7 @@
 #include "screen/sound_cues.h"
 #include "screen/speech_line.h"
 #include "screen/windows_boxes.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "state/student.h"
 #include "typing/scoring.h"
 #include "typing/typed_line.h"

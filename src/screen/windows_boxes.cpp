@@ -4,7 +4,7 @@
 #include "kit/windows.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 
 namespace kq {
 

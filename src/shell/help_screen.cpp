@@ -4,7 +4,7 @@
 #include "kit/text.h"
 #include "screen/keyboard_utils.h"
 #include "screen/windows_boxes.h"
-#include "shell/color_scheme.h"
+#include "shell/color_scheme_choice.h"
 #include "shell/main_menu.h"
 
 namespace kq {

@@ -12,7 +12,7 @@
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
-#include "shell/color_scheme.h"
+#include "shell/color_scheme_choice.h"
 #include "shell/program.h"
 
 namespace kq {

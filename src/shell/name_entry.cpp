@@ -5,7 +5,7 @@
 #include "kit/line_editor.h"
 #include "kit/text.h"
 #include "screen/windows_boxes.h"
-#include "shell/color_scheme.h"
+#include "shell/color_scheme_choice.h"
 
 namespace kq {
 namespace {

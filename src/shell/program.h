@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/host.h"
+#include "host/interface/host.h"
 #include "state/student.h"
 
 namespace kq {

@@ -1,6 +1,6 @@
 #include "kit/crt.h"
 #include "screen/keyboard_utils.h"
-#include "shell/color_scheme.h"
+#include "shell/color_scheme_choice.h"
 #include "shell/program.h"
 
 namespace kq {

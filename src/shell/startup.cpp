@@ -7,7 +7,7 @@
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
-#include "shell/color_scheme.h"
+#include "shell/color_scheme_choice.h"
 #include "shell/main_menu.h"
 #include "shell/name_entry.h"
 #include "shell/program.h"

@@ -6,7 +6,7 @@
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
 #include "screen/windows_boxes.h"
-#include "shell/color_scheme.h"
+#include "shell/color_scheme_choice.h"
 #include "shell/program.h"
 #include "shell/title_art.h"
 #include "shell/title_screen.h"

@@ -1,4 +1,4 @@
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 
 namespace kq {
 namespace {

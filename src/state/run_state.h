@@ -2,7 +2,7 @@
 // mode, the start attribute, the student's name and settings.
 #pragma once
 
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "state/student.h"
 
 namespace kq {

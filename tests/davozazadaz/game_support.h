@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "drills/drills_reset.h"
-#include "drills/lessons.h"
+#include "lessons/lessons.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "state/student.h"
 #include "support/test_machine.h"
 #include "typing/typed_line.h"

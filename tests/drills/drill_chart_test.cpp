@@ -6,7 +6,7 @@
 
 #include "drills/screen_text.h"
 #include "screen/keyboard_utils.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "state/student.h"
 #include "support/test_machine.h"
 #include "typing/key_stats.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "drills/drill_chooser.h"
-#include "drills/lessons.h"
+#include "lessons/drill_chooser.h"
+#include "lessons/lessons.h"
 #include "drills/screen_text.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "support/test_machine.h"
 #include "typing/key_stats.h"
 

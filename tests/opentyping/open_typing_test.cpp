@@ -9,7 +9,7 @@
 
 #include "drills/screen_text.h"
 #include "opentyping/text_buffer.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "support/test_machine.h"
 
 namespace kq {

@@ -6,7 +6,7 @@
 #include "kit/windows.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "support/test_machine.h"
 
 namespace kq {

@@ -8,7 +8,7 @@
 #include "kit/crt.h"
 #include "kit/line_editor.h"
 #include "kit/windows.h"
-#include "shell/color_scheme.h"
+#include "shell/color_scheme_choice.h"
 #include "shell/name_entry.h"
 #include "support/test_machine.h"
 

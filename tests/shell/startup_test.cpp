@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/sound_cues.h"
-#include "shell/color_scheme.h"
+#include "shell/color_scheme_choice.h"
 #include "shell/program.h"
 #include "support/test_machine.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/audio/alsa_tone_player.h"
-#include "host/terminal/tone_player.h"
+#include "host/shared/tone_player.h"
 
 namespace kq {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "kit/us_layout.h"
+#include "host/shared/us_layout.h"
 
 namespace kq {
 namespace {

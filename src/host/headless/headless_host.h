@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/host.h"
+#include "host/interface/host.h"
 
 namespace kq {
 

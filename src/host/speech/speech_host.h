@@ -17,7 +17,7 @@
 
 #include "host/speech/speech_output.h"
 #include "host/speech/utterances.h"
-#include "kit/host.h"
+#include "host/interface/host.h"
 
 namespace kq {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/terminal/cp437.h"
+#include "host/shared/cp437.h"
 
 namespace kq {
 

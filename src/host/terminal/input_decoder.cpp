@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "host/terminal/cp437.h"
+#include "host/shared/cp437.h"
 #include "host/terminal/terminal_keys.h"
-#include "kit/us_layout.h"
+#include "host/shared/us_layout.h"
 
 namespace kq {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/key_event.h"
+#include "host/interface/key_event.h"
 
 namespace kq {
 

@@ -5,7 +5,7 @@
 #include <linux/tiocl.h>
 #include <sys/ioctl.h>
 
-#include "kit/key_event.h"
+#include "host/interface/key_event.h"
 
 namespace kq {
 

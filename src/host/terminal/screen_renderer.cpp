@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/terminal/cp437.h"
+#include "host/shared/cp437.h"
 
 namespace kq {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/terminal/terminal_caps.h"
-#include "kit/video.h"
+#include "host/interface/video.h"
 
 namespace kq {
 

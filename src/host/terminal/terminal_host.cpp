@@ -10,9 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "host/terminal/cp437.h"
+#include "host/shared/cp437.h"
 #include "host/terminal/tty_guard.h"
-#include "kit/crt.h"
 
 namespace kq {
 namespace {

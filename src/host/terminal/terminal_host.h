@@ -20,8 +20,8 @@
 #include "host/terminal/linux_console.h"
 #include "host/terminal/screen_renderer.h"
 #include "host/terminal/terminal_caps.h"
-#include "host/terminal/tone_player.h"
-#include "kit/host.h"
+#include "host/shared/tone_player.h"
+#include "host/interface/host.h"
 
 namespace kq {
 

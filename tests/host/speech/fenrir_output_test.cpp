@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "drills/lessons.h"
+#include "lessons/lessons.h"
 #include "host/headless/headless_host.h"
 #include "host/speech/fenrir_socket.h"
 #include "host/speech/fenrir_stand_in.h"

@@ -4,7 +4,7 @@
 
 #include <linux/keyboard.h>
 
-#include "kit/key_event.h"
+#include "host/interface/key_event.h"
 
 namespace kq {
 namespace {

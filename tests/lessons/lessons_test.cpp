@@ -1,4 +1,4 @@
-#include "drills/lessons.h"
+#include "lessons/lessons.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kq {
 
@@ -26,5 +27,12 @@ constexpr uint8_t kChooserEmpty = 0;
 // Escape or Alt-X (27, LastKey 27 or 173), or at once 0 for an empty list
 // (the position is then left alone).
 uint8_t ChooseLesson(ChooserPosition& position);
+
+// One round of an activity's lesson choice: the activity's two-line banner,
+// then the list (ChooseLesson), then a cleared screen; an empty list clicks.
+// Returns what ChooseLesson returned.
+uint8_t ChooseLessonUnderBanner(ChooserPosition& position,
+                                std::string_view bannerLine1,
+                                std::string_view bannerLine2);
 
 }  // namespace kq

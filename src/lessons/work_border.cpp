@@ -1,4 +1,4 @@
-#include "drills/work_border.h"
+#include "lessons/work_border.h"
 
 #include "screen/windows_boxes.h"
 

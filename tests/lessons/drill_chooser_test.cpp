@@ -1,15 +1,15 @@
-#include "drills/drill_chooser.h"
+#include "lessons/drill_chooser.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "drills/drills_reset.h"
-#include "drills/lessons.h"
+#include "lessons/lessons.h"
 #include "drills/screen_text.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 #include "support/test_machine.h"
 
 namespace kq {

@@ -1,4 +1,4 @@
-#include "host/terminal/cp437.h"
+#include "host/shared/cp437.h"
 
 #include <algorithm>
 #include <array>

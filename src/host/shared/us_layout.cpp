@@ -1,4 +1,4 @@
-#include "kit/us_layout.h"
+#include "host/shared/us_layout.h"
 
 #include <string_view>
 

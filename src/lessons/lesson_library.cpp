@@ -2,7 +2,7 @@
 // first-character index, and the file names the lessons go by.
 #include <algorithm>
 
-#include "drills/lessons.h"
+#include "lessons/lessons.h"
 
 namespace kq {
 

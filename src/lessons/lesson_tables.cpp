@@ -1,5 +1,5 @@
 // The content of the two built-in lessons.
-#include "drills/lessons.h"
+#include "lessons/lessons.h"
 
 namespace kq {
 

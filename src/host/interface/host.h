@@ -1,14 +1,22 @@
 // The one door between the virtual PC and the operating system. The kit
-// calls it; the terminal, headless and audio hosts implement it.
+// calls it; the terminal, headless and web hosts implement it, the speech
+// host wraps one of them, and the audio host plays the tones a host starts.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "kit/key_event.h"
-#include "kit/video.h"
+#include "host/interface/key_event.h"
+#include "host/interface/video.h"
 
 namespace kq {
+
+// Thrown to end the program with an exit code; caught by the program entry.
+// The kit throws it for an orderly end, and a host's Wait may throw it when
+// its input has gone for good (the terminal closed, the connection dropped).
+struct ProgramEnd {
+  int exitCode;
+};
 
 // Receives the physical key events a host decodes while it waits.
 class KeySink {
@@ -71,6 +79,7 @@ class Host {
   // Block until input arrives (decoded events go to `sink`) or until
   // `deadlineMs` (in NowMs time) has passed. A deadline of -1 means no
   // deadline; a deadline at or before now only collects what is pending.
+  // Throws ProgramEnd when no input can ever come again.
   virtual void Wait(int64_t deadlineMs, KeySink& sink) = 0;
 
   // The speaker: a square wave of `hz` until StopTone. Frequencies of 18 Hz

@@ -1,6 +1,6 @@
 // The instruction screen of a lesson, read by the screen reader from the
 // window: nothing is said on the speech line.
-#include "drills/lessons.h"
+#include "lessons/lessons.h"
 #include "kit/crt.h"
 #include "screen/keyboard_utils.h"
 #include "screen/windows_boxes.h"

@@ -1,19 +1,19 @@
 // ChooseLesson on the kit's pick list. The list hands every key that moves
 // through the LessonList back to the chooser, which keeps the scroll
 // position itself and rebuilds the list when it scrolls.
-#include "drills/drill_chooser.h"
+#include "lessons/drill_chooser.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "drills/lessons.h"
+#include "lessons/lessons.h"
 #include "kit/crt.h"
 #include "kit/menu.h"
 #include "kit/text.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 
 namespace kq {
 
@@ -221,6 +221,16 @@ uint8_t ChooseLesson(ChooserPosition& position) {
   if (chooser.Count() == 0) return kChooserEmpty;
   const uint8_t result = chooser.Run();
   position = chooser.Position();
+  return result;
+}
+
+uint8_t ChooseLessonUnderBanner(ChooserPosition& position,
+                                std::string_view bannerLine1,
+                                std::string_view bannerLine2) {
+  ShowBanner(bannerLine1, bannerLine2);
+  const uint8_t result = ChooseLesson(position);
+  kit::ClrScr();
+  if (result == kChooserEmpty) Click();
   return result;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "kit/key_event.h"
+#include "host/interface/key_event.h"
 
 namespace kq {
 

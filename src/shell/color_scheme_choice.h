@@ -1,7 +1,7 @@
 // Choosing the display mode and colour scheme at start-up.
 #pragma once
 
-#include "state/color_scheme.h"
+#include "state/color_scheme_tables.h"
 
 namespace kq {
 
