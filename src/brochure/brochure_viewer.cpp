@@ -3,6 +3,7 @@
 
 #include "brochure/brochure.h"
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int kPageLines = 21;
 constexpr int kPageCount = 8;
-constexpr uint8_t kEscape = 27, kPgUp = 73, kPgDn = 81;
 
 std::string_view NavigationLabel(int page) {
   if (page == 1) return "PgDown";
@@ -48,11 +48,11 @@ void ViewBrochure() {
   ShowPage(page);
   for (;;) {
     // Compared by value: the letters I and Q page like PgUp and PgDown.
-    WaitKeyIn(Chars({kEscape, kPgUp, kPgDn}));
-    if (LastKey == kPgUp) {
+    WaitKeyIn(Chars({kEscape, kScanPgUp, kScanPgDn}));
+    if (LastKey == kScanPgUp) {
       --page;
       ShowPage(page);
-    } else if (LastKey == kPgDn) {
+    } else if (LastKey == kScanPgDn) {
       ++page;
       ShowPage(page);
     } else if (LastKey == kEscape) {

@@ -9,9 +9,10 @@
 #include "davozazadaz/board.h"
 #include "davozazadaz/game.h"
 #include "davozazadaz/game_screens.h"
+#include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "lessons/drill_chooser.h"
 #include "lessons/lessons.h"
-#include "kit/crt.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
@@ -22,7 +23,6 @@
 namespace kq {
 namespace {
 
-constexpr uint8_t kEnter = 13, kEscape = 27;
 constexpr uint8_t kGameTicks = 30;
 constexpr uint8_t kGameReadingWidth = 10;
 constexpr int kTickCapFactor = 4;  // an attempt counts at most four ticks

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/speech_line.h"
@@ -17,7 +18,6 @@ const int kPianoNotes[7] = {262, 294, 330, 349, 392, 440, 494};
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kEscape = 27, kCtrlS = 19, kCtrlV = 22;
 const CharSet kEnterOnly = Chars({kEnter});
 const CharSet kNoExceptions{};
 

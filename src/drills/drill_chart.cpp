@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "kit/text.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
@@ -33,9 +34,6 @@ constexpr std::array<uint8_t, 70> MakeChartKeys() {
 constexpr int kEntries = 70;
 constexpr int kBaseRow = 23;
 constexpr uint8_t kLowerHalf = 0xDC, kUpperHalf = 0xDF, kFullBlock = 0xDB;
-constexpr uint8_t kTab = 9, kEnter = 13, kEscape = 27;
-constexpr uint8_t kLeftScan = 75, kRightScan = 77, kHomeScan = 71,
-                  kEndScan = 79;
 
 std::string Repeat(uint8_t ch, int count) {
   return std::string(count > 0 ? count : 0, static_cast<char>(ch));
@@ -151,16 +149,16 @@ void ShowDrillChart(std::string_view label) {
     WaitKeyIn(accepted);
     if (ExtendedFlag) {
       switch (LastKey) {
-        case kLeftScan:
+        case kScanLeft:
           if (current > 1) --current;
           break;
-        case kRightScan:
+        case kScanRight:
           ++current;
           break;
-        case kHomeScan:
+        case kScanHome:
           current = 1;
           break;
-        case kEndScan:
+        case kScanEnd:
           current = kEntries;
           break;
         default:

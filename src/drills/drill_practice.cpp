@@ -4,12 +4,13 @@
 #include <string>
 
 #include "drills/drill_chart.h"
-#include "lessons/drill_chooser.h"
 #include "drills/drill_results.h"
 #include "drills/keyboard_drills.h"
+#include "kit/crt.h"
+#include "kit/key_codes.h"
+#include "lessons/drill_chooser.h"
 #include "lessons/lessons.h"
 #include "lessons/work_border.h"
-#include "kit/crt.h"
 #include "screen/keyboard_utils.h"
 #include "screen/windows_boxes.h"
 #include "state/color_scheme_tables.h"
@@ -21,7 +22,6 @@
 namespace kq {
 namespace {
 
-constexpr uint8_t kEnter = 13, kEscape = 27;
 constexpr int kLineCount = 10;
 const CharSet kEnterOnly = Chars({kEnter});
 

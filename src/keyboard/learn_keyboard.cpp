@@ -5,6 +5,7 @@
 #include "keyboard/key_naming.h"
 #include "keyboard/key_table.h"
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
 #include "screen/windows_boxes.h"
@@ -81,7 +82,7 @@ void LearnTheKeyboard() {
   CloseTopWindow();
   CloseTopWindow();
   kit::ClrScr();
-  LastKey = 27;
+  LastKey = kEscape;
 }
 
 }  // namespace kq

@@ -3,17 +3,11 @@
 #include <algorithm>
 
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "kit/text.h"
 
 namespace kq::kit {
 namespace {
-
-// Scan codes of the editing keys (read as 0 and then the scan code);
-// Ctrl-Break reads as 0, 0.
-constexpr uint8_t kScanBreak = 0, kScanHome = 71, kScanLeft = 75,
-                  kScanRight = 77, kScanEnd = 79, kScanInsert = 82,
-                  kScanDelete = 83;
-constexpr uint8_t kEnter = 13, kEscape = 27, kBackspace = 8;
 
 LineEditorOptions& Options() {
   static LineEditorOptions options;

@@ -3,17 +3,11 @@
 #include <algorithm>
 
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "kit/text.h"
 
 namespace kq::kit {
 namespace {
-
-// Control keys of the list's own bindings.
-constexpr int kCtrlC = 3, kCtrlE = 5, kCtrlQ = 17, kCtrlR = 18, kCtrlW = 23,
-              kCtrlX = 24, kCtrlZ = 26;
-constexpr int kUp = MenuKeyOfScan(72), kDown = MenuKeyOfScan(80),
-              kHome = MenuKeyOfScan(71), kEnd = MenuKeyOfScan(79),
-              kPgUp = MenuKeyOfScan(73), kPgDn = MenuKeyOfScan(81);
 
 // One key in the menu convention: an extended key (0, then its scan code)
 // comes back as scan code + 128.
@@ -210,13 +204,13 @@ void PickList::MoveTo(int index) {
 
 void PickList::Apply(int key) {
   if (current_ < 0) return;  // nothing to move
-  if (key == kUp || key == kCtrlE || key == kCtrlW) {
+  if (key == kMenuUp || key == kCtrlE || key == kCtrlW) {
     MoveTo(Step(current_, -1));
-  } else if (key == kDown || key == kCtrlX || key == kCtrlZ) {
+  } else if (key == kMenuDown || key == kCtrlX || key == kCtrlZ) {
     MoveTo(Step(current_, +1));
-  } else if (key == kHome || (pageKeys_ && key == kPgUp)) {
+  } else if (key == kMenuHome || (pageKeys_ && key == kMenuPgUp)) {
     MoveTo(FirstEnabled());
-  } else if (key == kEnd || (pageKeys_ && key == kPgDn)) {
+  } else if (key == kMenuEnd || (pageKeys_ && key == kMenuPgDn)) {
     MoveTo(LastEnabled());
   } else if (key == kCtrlQ) {
     int second = AsciiUpper(ReadMenuKey());

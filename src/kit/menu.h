@@ -24,14 +24,24 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/char_set.h"
 #include "host/interface/video.h"
+#include "kit/char_set.h"
+#include "kit/key_codes.h"
 
 namespace kq::kit {
 
 constexpr int MenuKeyOfScan(uint8_t scan) { return (scan + 128) & 0xFF; }
-constexpr int kMenuEnter = 13;
-constexpr int kMenuEscape = 27;
+constexpr int kMenuEnter = kEnter;
+constexpr int kMenuEscape = kEscape;
+// Extended keys in the menu convention.
+constexpr int kMenuAltX = MenuKeyOfScan(kScanAltX);  // 173
+constexpr int kMenuF1 = MenuKeyOfScan(kScanF1);      // 187
+constexpr int kMenuHome = MenuKeyOfScan(kScanHome),
+              kMenuUp = MenuKeyOfScan(kScanUp),
+              kMenuPgUp = MenuKeyOfScan(kScanPgUp),
+              kMenuEnd = MenuKeyOfScan(kScanEnd),
+              kMenuDown = MenuKeyOfScan(kScanDown),
+              kMenuPgDn = MenuKeyOfScan(kScanPgDn);
 
 // The eight colour roles of a pick list.
 struct PickListColors {

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "lessons/lessons.h"
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "kit/menu.h"
 #include "kit/text.h"
+#include "lessons/lessons.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
@@ -21,12 +22,6 @@ std::string ChosenFileName;
 
 namespace {
 
-// Keys in the menu convention.
-constexpr int kTab = 9, kCtrlS = 19, kCtrlV = 22;
-constexpr int kAltX = kit::MenuKeyOfScan(45), kF1 = kit::MenuKeyOfScan(59),
-              kHome = kit::MenuKeyOfScan(71), kUp = kit::MenuKeyOfScan(72),
-              kPgUp = kit::MenuKeyOfScan(73), kEnd = kit::MenuKeyOfScan(79),
-              kDown = kit::MenuKeyOfScan(80), kPgDn = kit::MenuKeyOfScan(81);
 constexpr int kMaxVisibleRows = 10;
 constexpr int kListCol = 7, kListRow = 8, kListWidth = 66;
 constexpr int kNameWidth = 8;
@@ -76,10 +71,10 @@ class Chooser {
           ChosenFileName = LessonFileName(Highlighted());
           return Leave(kLessonChosen);
         case kit::kMenuEscape:
-          LastKey = 27;
+          LastKey = kEscape;
           return Leave(kChooserLeft);
-        case kAltX:
-          LastKey = static_cast<uint8_t>(kAltX);
+        case kit::kMenuAltX:
+          LastKey = static_cast<uint8_t>(kit::kMenuAltX);
           return Leave(kChooserLeft);
         case kCtrlS:
           SoundCuesOn = !SoundCuesOn;
@@ -87,27 +82,27 @@ class Chooser {
         case kCtrlV:
           SpeechLineOff = !SpeechLineOff;
           break;
-        case kF1:
+        case kit::kMenuF1:
           ShowLessonInstructions(LessonFileName(Highlighted()),
                                  "Press Enter to continue.", Chars({13}));
           break;
-        case kUp:
+        case kit::kMenuUp:
           Up();
           break;
-        case kDown:
+        case kit::kMenuDown:
           Down();
           break;
-        case kHome:
+        case kit::kMenuHome:
           if (pos_.top != 1 || pos_.row != 1) Rebuild(1, 1);
           break;
-        case kEnd:
+        case kit::kMenuEnd:
           if (pos_.top != LastTop() || pos_.row != visible_)
             Rebuild(LastTop(), visible_);
           break;
-        case kPgUp:
+        case kit::kMenuPgUp:
           PageUp();
           break;
-        case kPgDn:
+        case kit::kMenuPgDn:
           PageDown();
           break;
         case kTab:
@@ -130,8 +125,10 @@ class Chooser {
 
     menu_ = std::make_unique<kit::PickList>(kListCol, kListRow, MenuFrame,
                                             ChooserColors());
-    CharSet keys = Chars({kTab, kCtrlS, kCtrlV, 27, kAltX, kHome, kUp, kPgUp,
-                          kEnd, kDown, kPgDn, kF1});
+    CharSet keys =
+        Chars({kTab, kCtrlS, kCtrlV, 27, kit::kMenuAltX, kit::kMenuHome,
+               kit::kMenuUp, kit::kMenuPgUp, kit::kMenuEnd, kit::kMenuDown,
+               kit::kMenuPgDn, kit::kMenuF1});
     menu_->SetSelectKeys(keys | IndexedCharacters());
     menu_->SetWidth(kListWidth);
     for (int i = 1; i <= visible_; ++i) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/key_codes.h"
+
 namespace kq {
 
 // Set by Enter to the chosen row's file name (ASDF.LSN); empty otherwise.
@@ -19,8 +21,8 @@ struct ChooserPosition {
   int row = 1;  // highlighted visible row
 };
 
-constexpr uint8_t kLessonChosen = 13;
-constexpr uint8_t kChooserLeft = 27;  // Escape or Alt-X; see LastKey
+constexpr uint8_t kLessonChosen = kEnter;
+constexpr uint8_t kChooserLeft = kEscape;  // Escape or Alt-X; see LastKey
 constexpr uint8_t kChooserEmpty = 0;
 
 // Shows the list and handles its keys until Enter (13, ChosenFileName set),

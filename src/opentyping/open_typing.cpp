@@ -2,9 +2,10 @@
 
 #include <string_view>
 
-#include "lessons/work_border.h"
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "kit/text.h"
+#include "lessons/work_border.h"
 #include "opentyping/text_buffer.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
@@ -18,8 +19,6 @@
 namespace kq {
 namespace {
 
-constexpr uint8_t kBackspace = 8, kTab = 9, kEnter = 13, kEscape = 27;
-constexpr uint8_t kShiftTabScan = 15;
 constexpr int kTimeLimitSeconds = 30;
 constexpr int kLineLimit = 77;  // characters on one screen line
 constexpr int kAreaWidth = 78;  // columns 2-79
@@ -190,7 +189,7 @@ bool Backspace() {
 // Acts on one key read; false when a step that cannot fail did.
 bool ActOnKey(uint8_t key) {
   if (key == 0) {
-    if (ReadTypingKey() == kShiftTabScan)
+    if (ReadTypingKey() == kScanShiftTab)
       Say(LineSoFar(), false, true, kNoExceptions);
     else
       ErrorBeep();

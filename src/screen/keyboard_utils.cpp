@@ -3,6 +3,7 @@
 #include <array>
 
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "kit/text.h"
 #include "screen/sound_cues.h"
 
@@ -15,10 +16,6 @@ int32_t PauseElapsedMs = 0;
 ShiftStateRecord ShiftState{};
 
 namespace {
-
-constexpr uint8_t kCtrlS = 19;
-constexpr uint8_t kCtrlV = 22;
-constexpr uint8_t kEscape = 27;
 
 struct Stopwatch {
   int64_t start = 0;  // kit::NowMs when last started: monotonic, so no

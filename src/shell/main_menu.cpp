@@ -7,6 +7,7 @@
 #include "drills/keyboard_drills.h"
 #include "keyboard/learn_keyboard.h"
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "kit/text.h"
 #include "opentyping/open_typing.h"
 #include "screen/keyboard_utils.h"
@@ -17,12 +18,6 @@
 
 namespace kq {
 namespace {
-
-// Keys in the menu component's convention.
-constexpr int kTab = 9, kCtrlS = 19, kCtrlV = 22, kEnter = 13, kEscape = 27;
-constexpr int kAltX = kit::MenuKeyOfScan(45);  // 173
-constexpr int kF1 = kit::MenuKeyOfScan(59);    // 187
-constexpr uint8_t kAltXScan = 45;
 
 MenuRecord StartupTable() {
   return MenuRecord{
@@ -121,7 +116,7 @@ void RemoveMenu(MenuState& state) {
   if (state.menu) state.menu->Remove();
 }
 
-bool IsAltX(uint8_t key) { return key == kAltXScan || key == kAltX; }
+bool IsAltX(uint8_t key) { return key == kScanAltX || key == kit::kMenuAltX; }
 
 kit::PickListColors MenuColorsOfScheme() {
   const MenuColorSet& c = ColorScheme.MenuColors;
@@ -160,7 +155,8 @@ void BuildAndChoose(MenuState& state) {
   state.menu = std::make_unique<kit::PickList>(copy.column, copy.row, MenuFrame,
                                                MenuColorsOfScheme());
   kit::PickList& menu = *state.menu;
-  menu.SetSelectKeys(Chars({kTab, kCtrlS, kCtrlV, kAltX, kF1}));
+  menu.SetSelectKeys(
+      Chars({kTab, kCtrlS, kCtrlV, kit::kMenuAltX, kit::kMenuF1}));
   for (int i = 1; i <= static_cast<int>(copy.items.size()); ++i) {
     const MenuItemRecord& item = copy.items[i - 1];
     const std::string text = item.name + item.nameSuffix;
@@ -175,11 +171,11 @@ void BuildAndChoose(MenuState& state) {
     copy.currentItem = choice.itemKey;
     state.selectKey = static_cast<uint8_t>(choice.endKey);
     switch (choice.endKey) {
-      case kF1:
+      case kit::kMenuF1:
         ShowItemHelp(copy);
         break;
       case kEscape:
-        LastKey = 27;
+        LastKey = kEscape;
         return;
       case kCtrlS:
         SoundCuesOn = !SoundCuesOn;
@@ -187,11 +183,11 @@ void BuildAndChoose(MenuState& state) {
       case kCtrlV:
         SpeechLineOff = !SpeechLineOff;
         break;
-      case kAltX:
-        LastKey = kAltXScan;
+      case kit::kMenuAltX:
+        LastKey = kScanAltX;
         return;
       case kEnter:
-        LastKey = 13;
+        LastKey = kEnter;
         return;
       default:
         break;  // Tab

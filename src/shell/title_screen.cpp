@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
 #include "screen/windows_boxes.h"
@@ -35,7 +36,8 @@ constexpr uint8_t kSmallDot = 249;
 constexpr uint8_t kBlink = 0x80;
 constexpr uint8_t kTwinkle[] = {kSmallDot, 4, 197, 15, 197, 4, kSmallDot};
 
-constexpr uint8_t kEnter = 13, kEscape = 27, kAltXOrMinus = 45;
+// Alt-X reads as 0 and its scan code, which is also the character "-".
+constexpr uint8_t kAltXOrMinus = kScanAltX;
 
 uint8_t BaseAttr() {
   return static_cast<uint8_t>((ColorScheme.ScreenBackground % 8) * 16);

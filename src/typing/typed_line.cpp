@@ -5,6 +5,7 @@
 
 #include "kit/char_set.h"
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "kit/text.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
@@ -31,12 +32,6 @@ void ResetTypingEngine() {
 
 namespace {
 
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kCtrlN = 14;
-constexpr uint8_t kCtrlS = 19;
-constexpr uint8_t kCtrlV = 22;
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kShiftTabScan = 15;
 constexpr int kTypingStopwatch = 1;
 
 // First code letter: how the model is read out.
@@ -200,7 +195,7 @@ uint8_t TypeLine(std::string_view modelLine, TypingTally& tally) {
     if (endKey == 0) {
       uint8_t scan = ReadTypingKey();
       run.helpFlag = true;
-      if (scan == kShiftTabScan) {
+      if (scan == kScanShiftTab) {
         SayRestOfLine(run.unit);
         endKey = scan;
       } else {

@@ -1,5 +1,6 @@
 // The key reader of the typing activities.
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/speech_line.h"
@@ -7,9 +8,6 @@
 
 namespace kq {
 namespace {
-
-constexpr uint8_t kCtrlS = 19;
-constexpr uint8_t kCtrlV = 22;
 
 // The byte after a 0 is a scan code, which is never a Ctrl-S or Ctrl-V.
 bool scanCodeNext = false;
