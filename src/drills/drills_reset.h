@@ -3,8 +3,8 @@
 
 namespace kq {
 
-// The LineBuffer, the LessonList and its index, and ChosenFileName back to
-// what they are when the program starts.
+// The drills' own run-wide state (the chart's column count) back to what it
+// is when the program starts.
 void ResetDrills();
 
 }  // namespace kq

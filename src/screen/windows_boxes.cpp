@@ -8,7 +8,7 @@
 
 namespace kq {
 
-std::string ProductTitle = " Keyquill Demo ";
+std::string ProductTitle(kDefaultProductTitle);
 
 namespace {
 

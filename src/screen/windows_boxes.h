@@ -28,6 +28,7 @@ constexpr MenuFrameChars MenuFrame = {0xDA, 0xC0, 0xBF, 0xD9, 0xC4, 0xB3};
 inline const CharSet KeepOpen = Chars({0});
 
 // The program's title, " Keyquill Demo ".
+constexpr std::string_view kDefaultProductTitle = " Keyquill Demo ";
 extern std::string ProductTitle;
 
 void OpenPlainWindow(int x1, int y1, int x2, int y2, uint8_t attr);

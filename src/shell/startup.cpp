@@ -1,5 +1,4 @@
 // The program entry: run-wide defaults and the fixed order of start-up.
-#include "drills/drills_reset.h"
 #include "keyboard/learn_keyboard.h"
 #include "kit/crt.h"
 #include "kit/line_editor.h"
@@ -11,6 +10,7 @@
 #include "shell/main_menu.h"
 #include "shell/name_entry.h"
 #include "shell/program.h"
+#include "shell/run_reset.h"
 #include "shell/title_screen.h"
 #include "state/run_state.h"
 #include "typing/key_stats.h"
@@ -30,24 +30,6 @@ constexpr uint8_t kCapsLockFlag = 0x40;
 // their start-up state with the rest of the run-wide state; the Open Typing
 // TextBuffer is set up empty here and kept for the rest of the run.
 void ObtainWorkAreas() { ObtainTextBuffer(); }
-
-// Every subsystem's run-wide variables back to their start-up values, so
-// a run never sees what an earlier run in the same process left behind.
-void ResetRunWideState() {
-  ResetKeyboardUtils();
-  ResetMainMenu();
-  ResetDrills();
-  ResetTextBuffer();
-  ResetLearnTheKeyboard();
-  ResetTypingEngine();
-  ResetKeyStats();
-  kit::ResetEditorOptions();
-  SpeechLineOff = false;
-  SoundCuesOn = true;
-  ResetRunState();
-  BreakStateAtStart = false;
-  ProductTitle = std::string(kProductTitle);
-}
 
 void PrintUsage() {
   Host& host = kit::CurrentHost();
@@ -105,7 +87,7 @@ bool& DisplayTaken() {
 int RunKeyquill(Host& host, const std::vector<std::string>& params) {
   kit::Attach(host);
   SetCommandLine(params);
-  ResetRunWideState();
+  ResetRunState();
   try {
     StartUp();
   } catch (const ProgramEnd& end) {

@@ -5,7 +5,7 @@ namespace kq {
 std::string StudentName = " ";
 StudentSettingsRecord StudentSettings = kDefaultStudentSettings;
 
-void ResetRunState() {
+void ResetStartupChoices() {
   ColorScheme = SchemeForMode(kColourMode);
   DisplayMode = kColourMode;
   StartAttribute = 0x07;

@@ -7,8 +7,8 @@
 
 namespace kq {
 
-// Everything declared in state/ back to its start-up values, so a run never
-// sees what an earlier run in the same process left behind.
-void ResetRunState();
+// Everything declared in state/ back to its start-up values (part of the
+// program's ResetRunState).
+void ResetStartupChoices();
 
 }  // namespace kq

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "drills/drills_reset.h"
+#include "lessons/lessons_reset.h"
 #include "lessons/lessons.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
@@ -46,7 +46,7 @@ class GameTest : public ::testing::Test {
   // What the constructor sets, again: for a case that attaches a fresh
   // machine of its own (which puts the run-wide state back to start-up).
   static void ResetGame() {
-    ResetDrills();
+    ResetLessons();
     ResetTypingEngine();
     StudentSettings = kDefaultStudentSettings;
     StudentName = "ANN";

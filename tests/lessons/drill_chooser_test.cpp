@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "drills/drills_reset.h"
+#include "lessons/lessons_reset.h"
 #include "lessons/lessons.h"
 #include "drills/screen_text.h"
 #include "screen/keyboard_utils.h"
@@ -23,7 +23,7 @@ constexpr int kFirstItemRow = 9;
 class ChooserTest : public ::testing::Test {
  protected:
   ChooserTest() {
-    ResetDrills();
+    ResetLessons();
     BuildLessonList();
   }
 
@@ -92,7 +92,7 @@ TEST_F(ChooserTest, MovementKeysAndTheBumpTone) {
   };
   for (const Case& c : cases) {
     test::TestMachine m;
-    ResetDrills();
+    ResetLessons();
     BuildLessonList();
     std::string label;
     for (const char* key : c.keys) {
@@ -148,7 +148,7 @@ TEST_F(ChooserTest, F1ShowsTheHighlightedLessonsInstructions) {
 }
 
 TEST_F(ChooserTest, AnEmptyListDrawsNothing) {
-  ResetDrills();
+  ResetLessons();
   const VideoState before = kit::Video();
   position = {3, 4};
   EXPECT_EQ(ChooseLesson(position), kChooserEmpty);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "drills/drills_reset.h"
+#include "lessons/lessons_reset.h"
 #include "drills/screen_text.h"
 #include "screen/keyboard_utils.h"
 #include "support/test_machine.h"
@@ -14,7 +14,7 @@ using test::ShowsAt;
 using test::TextAt;
 
 TEST(LessonLibraryTest, ListHoldsBothLessonsInOrderWithTheirIndex) {
-  ResetDrills();
+  ResetLessons();
   LessonList[0] = {"OLD", "TXT", "left over"};
   BuildLessonList();
   EXPECT_EQ(LessonFileName(1), "ASDF.LSN");
@@ -82,7 +82,7 @@ TEST(LessonLibraryTest, TablesKeepTheirShapeAndLimits) {
 }
 
 TEST(LessonLibraryTest, FillLineBufferCopiesAllThirtySlots) {
-  ResetDrills();
+  ResetLessons();
   FillLineBuffer(ZCommaLesson.wordList);
   EXPECT_EQ(LineBuffer[0], "LSasdfg");
   EXPECT_EQ(LineBuffer[29], "WAa breeze");

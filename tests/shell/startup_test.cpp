@@ -155,5 +155,40 @@ TEST(StartupTest, EveryRunStartsFromTheDefaults) {
   EXPECT_EQ(StudentSettings.GoalWpm, 12);
 }
 
+// What one run leaves behind in any layer (the menu's highlighted item, the
+// chooser's lesson, the key statistics, the typing engine's mode) must not
+// reach the next: the same keys give the same screen, words and tones.
+TEST(StartupTest, ASecondRunOfTheSameKeysGoesAsTheFirst) {
+  auto script = [](HeadlessHost& host) {
+    constexpr int64_t kShown = 500;
+    host.Press("Enter").Type("ann").Press("Enter");
+    host.Press("Down", kShown).Press("Down").Press("Enter", kShown);
+    host.Press("Esc", kShown);  // the game's high-five table
+    host.Press("Up", kShown).Press("Up").Press("Enter", kShown);
+    host.Press("Enter", kShown).Press("Enter", kShown);  // ASDF, instructions
+    host.Type("asx", 300).Press("Esc", kShown).Press("Esc", kShown);
+    host.Press("Esc", kShown);  // to the menu
+    host.Press("End", kShown).Press("Enter", kShown).Press("Esc", kShown);
+  };
+  auto heardTexts = [](const HeadlessHost& host) {
+    std::vector<std::string> texts;
+    for (const HeardWrite& w : host.heard) texts.push_back(w.text);
+    return texts;
+  };
+  HeadlessHost first;
+  script(first);
+  ASSERT_EQ(test::RunScenario(first, {"/NT"}), 0);
+  HeadlessHost second;
+  script(second);
+  ASSERT_EQ(test::RunScenario(second, {"/NT"}), 0);
+  EXPECT_EQ(heardTexts(second), heardTexts(first));
+  EXPECT_EQ(second.HighlightTexts(), first.HighlightTexts());
+  ASSERT_EQ(second.tones.size(), first.tones.size());
+  for (size_t i = 0; i < first.tones.size(); ++i)
+    EXPECT_EQ(second.tones[i].hz, first.tones[i].hz) << i;
+  for (int row = 1; row <= kScreenRows; ++row)
+    EXPECT_EQ(second.RowText(row), first.RowText(row)) << row;
+}
+
 }  // namespace
 }  // namespace kq

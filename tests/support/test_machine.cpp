@@ -1,27 +1,14 @@
 #include "support/test_machine.h"
 
-#include "keyboard/learn_keyboard.h"
-#include "opentyping/text_buffer.h"
-#include "screen/keyboard_utils.h"
-#include "screen/sound_cues.h"
 #include "screen/speech_line.h"
-#include "state/run_state.h"
+#include "shell/run_reset.h"
 
 namespace kq::test {
 
 TestMachine::TestMachine() {
   kit::Attach(host);
   ResetRunState();
-}
-
-void ResetRunState() {
-  ResetKeyboardUtils();
-  ResetTextBuffer();
-  ResetLearnTheKeyboard();
-  SpeechLineOff = false;
-  SoundCuesOn = true;
   SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
-  kq::ResetRunState();
 }
 
 int RunScenario(Host& host, const std::vector<std::string>& params) {

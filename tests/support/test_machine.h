@@ -11,16 +11,13 @@
 
 namespace kq::test {
 
-// Attaches a fresh headless host and puts the run-wide state of the kit
-// back to power-on; subsystems' own state is reset by ResetRunState.
+// Attaches a fresh headless host, puts the virtual PC back to power-on and
+// every subsystem's run-wide state back to its start-up values
+// (ResetRunState), with the default speech-word pause.
 struct TestMachine {
   HeadlessHost host;
   TestMachine();
 };
-
-// Resets every subsystem's run-wide variables to their start-up values
-// (what start-up does before the title screen).
-void ResetRunState();
 
 // Runs the whole program on the host's script. Returns the exit code, or
 // -1 when the script ran out while the program was still running.

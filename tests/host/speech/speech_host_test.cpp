@@ -9,6 +9,7 @@
 #include "kit/crt.h"
 #include "kit/menu.h"
 #include "screen/speech_line.h"
+#include "shell/run_reset.h"
 #include "support/test_machine.h"
 
 namespace kq {
@@ -53,7 +54,8 @@ class SpeechHostTest : public ::testing::Test {
   void Start(SpeechOutput* output) {
     speech = std::make_unique<SpeechHost>(display, output);
     kit::Attach(*speech);
-    test::ResetRunState();
+    ResetRunState();
+    SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
     kit::ClrScr();
     kit::GotoXY(3, 12);
     kit::Flush();
