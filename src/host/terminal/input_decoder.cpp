@@ -2,151 +2,14 @@
 
 #include <algorithm>
 
-#include "host/shared/cp437.h"
+#include "host/terminal/control_sequence.h"
+#include "host/terminal/key_bytes.h"
 #include "host/terminal/terminal_keys.h"
-#include "host/shared/us_layout.h"
 
 namespace kq {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-// The longest escape sequence taken; anything longer is garbage (the
-// longest real key report, kitty's with alternates and text, is ~40 bytes)
-// and is skipped to its end, so no more than this is ever held.
-constexpr size_t kMaxSequence = 128;
-constexpr uint32_t kKittyFunctionalBase = 57344;
-
-// kitty and xterm modifier bits (the field is 1 + these).
-constexpr uint32_t kModShift = 1, kModAlt = 2, kModCtrl = 4, kModSuper = 8,
-                   kModHyper = 16, kModMeta = 32, kModCaps = 64, kModNum = 128;
-// xterm's legacy forms use 8 for Meta, which the Alt key sends.
-constexpr uint32_t kLegacyMeta = 8;
-
-bool IsParamByte(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
-bool IsFinalByte(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
-bool IsPrintable(uint8_t b) { return b >= 0x20 && b <= 0x7E; }
-
-// Numeric parameters of a CSI or SS3 sequence: fields split by ';', each
-// with sub-parameters split by ':'. Absent values keep their defaults.
-struct Params {
-  static constexpr int kFields = 4;
-  static constexpr int kSubs = 4;
-  static constexpr uint32_t kCap = 0xFFFFFF;
-  uint32_t value[kFields][kSubs] = {};
-  bool present[kFields][kSubs] = {};
-  int fields = 0;
-
-  uint32_t Get(int f, int s, uint32_t otherwise) const {
-    return present[f][s] ? value[f][s] : otherwise;
-  }
-  bool Has(int f, int s = 0) const { return present[f][s]; }
-};
-
-Params ParseParams(const uint8_t* p, size_t n) {
-  Params r;
-  int f = 0, s = 0;
-  r.fields = n > 0 ? 1 : 0;
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t b = p[i];
-    if (b == ';') {
-      ++f;
-      s = 0;
-      ++r.fields;
-    } else if (b == ':') {
-      ++s;
-    } else if (b >= '0' && b <= '9' && f < Params::kFields &&
-               s < Params::kSubs) {
-      uint32_t& v = r.value[f][s];
-      v = std::min<uint32_t>(v * 10 + (b - '0'), Params::kCap);
-      r.present[f][s] = true;
-    }
-  }
-  return r;
-}
-
-Key NthKey(Key first, int n) {
-  return static_cast<Key>(static_cast<int>(first) + n);
-}
-
-// One byte as a legacy terminal sends it: controls are Ctrl with a key,
-// except the few keys that have a control code of their own; printable
-// characters are the US key that types them, with the character as text.
-KeyEvent ByteEvent(uint8_t c) {
-  KeyEvent e;
-  switch (c) {
-    case 0x00:
-      e.key = Key::Space;
-      e.mods = kRightCtrl;
-      return e;
-    case 0x08:
-    case 0x7F:
-      e.key = Key::Backspace;
-      return e;
-    case 0x09:
-      e.key = Key::Tab;
-      return e;
-    case 0x0A:
-    case 0x0D:
-      e.key = Key::Enter;
-      return e;
-    case 0x1B:
-      e.key = Key::Escape;
-      return e;
-    case 0x1C:
-      e.key = Key::Backslash;
-      e.mods = kRightCtrl;
-      return e;
-    case 0x1D:
-      e.key = Key::RightBracket;
-      e.mods = kRightCtrl;
-      return e;
-    case 0x1E:
-      e.key = Key::Digit6;
-      e.mods = kRightCtrl;
-      return e;
-    case 0x1F:
-      e.key = Key::Minus;
-      e.mods = kRightCtrl;
-      return e;
-    default:
-      break;
-  }
-  if (c < 0x20) {
-    e.key = NthKey(Key::A, c - 1);
-    e.mods = kRightCtrl;
-  } else if (IsPrintable(c)) {
-    e.key = KeyTypingChar(c).key;
-    e.text = c;
-  }
-  return e;
-}
-
-// A character as typed text: its own key when it is ASCII, else a Text
-// event when code page 437 has it. Key::None when it cannot be typed.
-KeyEvent CharEvent(char32_t ch) {
-  if (ch < 0x80) return ByteEvent(static_cast<uint8_t>(ch));
-  KeyEvent e;
-  const int byte = UnicodeToCp437(ch);
-  if (byte >= 0x80) {
-    e.key = Key::Text;
-    e.text = static_cast<uint8_t>(byte);
-  }
-  return e;
-}
-
-// The code page 437 byte to report as text for a character, 0 for none.
-uint8_t TextByte(char32_t ch) {
-  const int byte = UnicodeToCp437(ch);
-  if (byte < 0) return 0;
-  const uint8_t b = static_cast<uint8_t>(byte);
-  return IsPrintable(b) || b >= 0x80 ? b : 0;
-}
-
-void AddAlt(KeyEvent& e) {
-  if (e.key == Key::Text) return;  // a character, not a key to hold Alt with
-  if (!(e.mods & kAnyAlt)) e.mods |= kRightAlt;
-  e.text = 0;  // Alt with a key types no character
-}
 
 // Which side a modifier key stands for.
 struct ModifierKey {
@@ -182,16 +45,6 @@ KeyAction ActionOf(uint32_t eventType) {
 }
 
 }  // namespace
-
-// One key as an escape sequence reports it, before modifiers are resolved.
-struct InputDecoder::Report {
-  TerminalKey key;
-  uint32_t modField = 1;   // 1 + modifier bits, as sent
-  uint32_t eventType = 1;  // 1 press, 2 repeat, 3 release
-  uint8_t text = 0;
-  bool kitty = false;          // kitty's meaning of the modifier bits
-  bool locksReported = false;  // the lock bits in modField are the truth
-};
 
 void InputDecoder::Feed(const uint8_t* data, size_t size, int64_t nowMs,
                         std::vector<KeyEvent>& out) {
@@ -330,118 +183,40 @@ size_t InputDecoder::DecodeCsi(const uint8_t* p, size_t n, bool atEnd,
   }
   if (p[2] == '[') {  // the Linux console's F1-F5
     if (n == 3) return atEnd ? 3 : 0;
-    const TerminalKey key = LinuxConsoleFKey(p[3]);
-    if (key.key == Key::None) return 3;
-    Report r;
-    r.key = key;
+    KeyReport r;
+    r.key = LinuxConsoleFKey(p[3]);
+    if (r.key.key == Key::None) return 3;
     EmitReport(r, out);
     return 4;
   }
-  size_t i = 2;
-  uint8_t marker = 0;
-  if (p[i] >= 0x3C && p[i] <= 0x3F) marker = p[i++];
-  const size_t paramStart = i;
-  const size_t limit = std::min(n, kMaxSequence);
-  bool malformed = false;
-  while (i < limit && IsParamByte(p[i])) {
-    if (p[i] >= 0x3C) malformed = true;  // a marker after the start
-    ++i;
-  }
-  const size_t paramEnd = i;
-  uint8_t final = 0;
-  bool intermediates = false;
-  while (i < limit && p[i] >= 0x20 && p[i] <= 0x2F) {
-    // rxvt ends Shift with an editing key in '$' where a final would be.
-    if (p[i] == '$' && marker == 0 && !intermediates) {
-      final = '$';
+  const CsiRead read = ReadCsi(p, n, atEnd);
+  switch (read.outcome) {
+    case CsiRead::NeedMore:
+      return 0;
+    case CsiRead::Overlong:
+      skipping_ = true;
       break;
-    }
-    intermediates = true;
-    ++i;
+    case CsiRead::Dropped:
+      break;
+    case CsiRead::Complete:
+      if (read.sequence.marker == '?') {
+        TakeReply(read.sequence);
+      } else if (read.sequence.marker == 0) {
+        if (auto report = CsiKeyReport(read.sequence, kittyFlags_))
+          EmitReport(*report, out);
+      }
+      break;
   }
-  if (i == kMaxSequence) {
-    skipping_ = true;
-    return i;
-  }
-  if (i == n) return atEnd ? n : 0;
-  if (final == 0) {
-    if (!IsFinalByte(p[i])) return i;  // cut short: drop what came so far
-    final = p[i];
-  }
-  const size_t len = i + 1;
-  if (malformed || intermediates) return len;
-  const Params params = ParseParams(p + paramStart, paramEnd - paramStart);
+  return read.used;
+}
 
-  if (marker == '?') {
-    if (final == 'u') {
-      kittyReply_ = static_cast<int>(params.Get(0, 0, 0));
-      kittyFlags_ = kittyReply_;
-    } else if (final == 'c') {
-      daSeen_ = true;
-    }
-    return len;
+void InputDecoder::TakeReply(const CsiSequence& seq) {
+  if (seq.final == 'u') {
+    kittyReply_ = static_cast<int>(seq.params.Get(0, 0, 0));
+    kittyFlags_ = kittyReply_;
+  } else if (seq.final == 'c') {
+    daSeen_ = true;
   }
-  if (marker != 0) return len;
-
-  const bool kitty = kittyFlags_ > 0;
-  Report r;
-  r.kitty = kitty;
-  r.modField = params.Get(1, 0, 1);
-  r.eventType = params.Get(1, 1, 1);
-
-  if (final == 'u') {
-    if (!params.Has(0)) return len;
-    const uint32_t code = params.Get(0, 0, 0);
-    if (code >= kKittyFunctionalBase) {
-      r.key = KittyFunctionalKey(code);
-      r.locksReported = kitty;
-    } else {
-      // A key that types a character, named by its unshifted character.
-      const bool shift = ((r.modField - 1) & kModShift) != 0;
-      const uint32_t shifted = params.Get(0, 1, code);
-      KeyEvent base = CharEvent(shift && code >= 0x80 ? shifted : code);
-      r.key.key = base.key;
-      r.key.mods = base.mods;
-      if (base.key == Key::Text) r.text = base.text;
-      if (params.Has(2) && base.key != Key::Text)
-        r.text = TextByte(params.Get(2, 0, 0));
-      r.locksReported = kitty && (kittyFlags_ & 8) != 0;
-    }
-    EmitReport(r, out);
-    return len;
-  }
-
-  if (final == '~' || final == '$' || final == '^' || final == '@') {
-    const uint32_t number = params.Get(0, 0, 0);
-    if (number == 27 && params.Has(2)) {
-      // xterm's modifyOtherKeys: CSI 27 ; mods ; character ~
-      const uint32_t ch = params.Get(2, 0, 0);
-      KeyEvent base = CharEvent(ch);
-      r.key.key = base.key;
-      r.key.mods = base.mods;
-      r.kitty = false;
-      r.eventType = 1;
-      const uint32_t bits = r.modField >= 1 ? r.modField - 1 : 0;
-      if ((bits & ~kModShift) == 0 || base.key == Key::Text) r.text = base.text;
-      EmitReport(r, out);
-      return len;
-    }
-    r.key = TildeKey(number);
-    if (final == '$') r.key.mods |= kLeftShift;
-    if (final == '^') r.key.mods |= kRightCtrl;
-    if (final == '@') r.key.mods |= kLeftShift | kRightCtrl;
-    r.locksReported = kitty;
-    EmitReport(r, out);
-    return len;
-  }
-
-  // The letter forms carry 1 (or nothing) before their modifiers; other
-  // numbers would be a cursor position report, never asked for.
-  if (params.Get(0, 0, 1) != 1) return len;
-  r.key = CsiLetterKey(final);
-  r.locksReported = kitty;
-  EmitReport(r, out);
-  return len;
 }
 
 size_t InputDecoder::DecodeSs3(const uint8_t* p, size_t n, bool atEnd,
@@ -465,12 +240,12 @@ size_t InputDecoder::DecodeSs3(const uint8_t* p, size_t n, bool atEnd,
     return 2;
   }
   // Old xterms put the modifier on SS3 keys as their only parameter.
-  const Params params = ParseParams(p + 2, i - 2);
-  Report r;
+  const CsiParams params = ParseCsiParams(p + 2, i - 2);
+  KeyReport r;
   r.key = Ss3Key(p[i]);
   r.modField =
       params.fields > 0
-          ? params.Get(std::min(params.fields, Params::kFields) - 1, 0, 1)
+          ? params.Get(std::min(params.fields, CsiParams::kFields) - 1, 0, 1)
           : 1;
   EmitReport(r, out);
   return i + 1;
@@ -485,7 +260,7 @@ uint8_t InputDecoder::ResolveSide(bool held, uint8_t group, uint8_t fallback) {
   return side ? side : fallback;
 }
 
-void InputDecoder::EmitReport(const Report& r, std::vector<KeyEvent>& out) {
+void InputDecoder::EmitReport(const KeyReport& r, std::vector<KeyEvent>& out) {
   if (r.key.key == Key::None) return;
   if (r.modField == 0 || r.modField > 256) return;  // no terminal sends this
   const uint32_t bits = r.modField - 1;
@@ -535,7 +310,7 @@ void InputDecoder::EmitReport(const Report& r, std::vector<KeyEvent>& out) {
   out.push_back(e);
 }
 
-void InputDecoder::ApplyLocks(const Report& r, uint8_t bits, KeyEvent& e) {
+void InputDecoder::ApplyLocks(const KeyReport& r, uint8_t bits, KeyEvent& e) {
   constexpr uint8_t kBoth = kCapsLock | kNumLock;
   if (!r.locksReported) {
     // Only the kind of keypad code says something about Num Lock then, and

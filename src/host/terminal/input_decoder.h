@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/interface/key_event.h"
+#include "host/terminal/csi_key_reports.h"
 
 namespace kq {
 
@@ -46,8 +47,6 @@ class InputDecoder {
   bool DeviceAttributesSeen() const;
 
  private:
-  struct Report;
-
   // Decodes pending_ from the front, keeping an unfinished tail unless
   // `atEnd` says no more bytes are coming for it.
   void Run(bool atEnd, std::vector<KeyEvent>& out);
@@ -60,11 +59,13 @@ class InputDecoder {
                       std::vector<KeyEvent>& out);
   size_t DecodeCsi(const uint8_t* p, size_t n, bool atEnd,
                    std::vector<KeyEvent>& out);
+  // A terminal's answer to a query (a private '?' sequence).
+  void TakeReply(const CsiSequence& seq);
   size_t DecodeSs3(const uint8_t* p, size_t n, bool atEnd,
                    std::vector<KeyEvent>& out);
-  void EmitReport(const Report& report, std::vector<KeyEvent>& out);
+  void EmitReport(const KeyReport& report, std::vector<KeyEvent>& out);
   uint8_t ResolveSide(bool held, uint8_t group, uint8_t fallback);
-  void ApplyLocks(const Report& report, uint8_t bits, KeyEvent& event);
+  void ApplyLocks(const KeyReport& report, uint8_t bits, KeyEvent& event);
 
   int escapeTimeoutMs_ = kEscapeTimeoutMs;
   std::vector<uint8_t> pending_;

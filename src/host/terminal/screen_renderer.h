@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/terminal/terminal_caps.h"
 #include "host/interface/video.h"
+#include "host/terminal/terminal_caps.h"
 
 namespace kq {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "host/interface/host.h"
+#include "host/shared/tone_player.h"
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/linux_console.h"
 #include "host/terminal/screen_renderer.h"
 #include "host/terminal/terminal_caps.h"
-#include "host/shared/tone_player.h"
-#include "host/interface/host.h"
 
 namespace kq {
 
