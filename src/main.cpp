@@ -1,20 +1,16 @@
 // keyquill: the student program of the Keyquill keyboarding tutor.
 //
-// Command-line handling that belongs to the Linux program rather than to
-// the tutor itself (--help, --version, --speech-pause, --speech,
-// --escape-delay) is done here; the tutor's own options ("/NT", "/COLOR",
-// ...) are passed on untouched.
+// The options that belong to the Linux program rather than to the tutor
+// itself (options/linux_options.h) are read here; the tutor's own options
+// ("/NT", "/COLOR", ...) are passed on untouched.
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include <unistd.h>
@@ -26,37 +22,13 @@
 #include "host/speech/speechd_output.h"
 #include "host/terminal/linux_console.h"
 #include "host/terminal/terminal_host.h"
+#include "options/linux_options.h"
 #include "screen/speech_line.h"
 #include "shell/program.h"
 
 namespace {
 
 constexpr int kNotATerminalExitCode = 3;
-constexpr int kBadOptionExitCode = 64;
-
-bool IsHelpOption(std::string_view arg) {
-  return arg == "/?" || arg == "--help" || arg == "-h";
-}
-
-// "/?", "-h" and "--help" all print the tutor's own usage text; the Linux
-// options are described in the manual page.
-void PrintUsage() {
-  for (const std::string& line : kq::UsageLines())
-    std::printf("%s\n", line.c_str());
-}
-
-// Parses a whole number of milliseconds between 0 and `max`.
-bool ParseMs(std::string_view text, int max, int& ms) {
-  if (text.empty() || text.size() > 5) return false;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value > max) return false;
-  ms = value;
-  return true;
-}
 
 // How long --speech=fenrir looks for the socket before it uses the screen.
 constexpr int kFenrirWaitStepMs = 50;
@@ -72,68 +44,46 @@ std::unique_ptr<kq::FenrirOutput> OpenFenrir() {
   return kq::FenrirOutput::Open(kq::FenrirSocketCandidates(search));
 }
 
+kq::SpeechMode ToSpeechMode(kq::SpeechChoice choice) {
+  switch (choice) {
+    case kq::SpeechChoice::Screen:
+      return kq::SpeechMode::Screen;
+    case kq::SpeechChoice::Fenrir:
+      return kq::SpeechMode::Fenrir;
+    case kq::SpeechChoice::Speechd:
+      return kq::SpeechMode::Speechd;
+    case kq::SpeechChoice::Auto:
+      break;
+  }
+  return kq::SpeechMode::Auto;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> params;
-  bool sound = true;
-  int speechPause = kq::kDefaultSpeechWordPauseMs;
-  int escapeDelay = kq::InputDecoder::kEscapeTimeoutMs;
-  kq::SpeechMode speechMode = kq::SpeechMode::Auto;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (IsHelpOption(arg)) {
-      PrintUsage();
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("Keyquill, Student Program\nDemo Version %s\n",
-                  KEYQUILL_VERSION);
-      return 0;
-    }
-    if (arg == "--no-sound") {
-      sound = false;
-      continue;
-    }
-    if (arg.starts_with("--speech-pause=")) {
-      if (!ParseMs(arg.substr(15), 1000, speechPause)) {
-        std::fprintf(stderr,
-                     "keyquill: --speech-pause takes 0 to 1000 milliseconds\n");
-        return kBadOptionExitCode;
-      }
-      continue;
-    }
-    if (arg.starts_with("--escape-delay=")) {
-      if (!ParseMs(arg.substr(15), 5000, escapeDelay)) {
-        std::fprintf(stderr,
-                     "keyquill: --escape-delay takes 0 to 5000 milliseconds\n");
-        return kBadOptionExitCode;
-      }
-      continue;
-    }
-    if (arg.starts_with("--speech=")) {
-      std::optional<kq::SpeechMode> mode = kq::ParseSpeechMode(arg.substr(9));
-      if (!mode) {
-        std::fprintf(
-            stderr,
-            "keyquill: --speech takes auto, screen, fenrir or speechd\n");
-        return kBadOptionExitCode;
-      }
-      speechMode = *mode;
-      continue;
-    }
-    params.emplace_back(arg);
+  kq::OptionsContext context;
+  context.tutorUsage = kq::UsageLines();
+  context.speechPauseMs = kq::kDefaultSpeechWordPauseMs;
+  context.escapeDelayMs = kq::InputDecoder::kEscapeTimeoutMs;
+  std::variant<kq::LinuxOptions, kq::OptionsExit> parsed =
+      kq::ParseLinuxOptions(std::vector<std::string>(argv + 1, argv + argc),
+                            context);
+  if (const auto* exit = std::get_if<kq::OptionsExit>(&parsed)) {
+    std::fputs(exit->text.c_str(), exit->code == 0 ? stdout : stderr);
+    return exit->code;
   }
+  const kq::LinuxOptions& choices = std::get<kq::LinuxOptions>(parsed);
+  const kq::SpeechMode speechMode = ToSpeechMode(choices.speech);
   if (!kq::TerminalHost::StdioIsTerminal()) {
     std::fprintf(stderr,
                  "keyquill: standard input and output must be a terminal\n");
     return kNotATerminalExitCode;
   }
 
-  kq::SpeakerTones tones(sound);
+  kq::SpeakerTones tones(choices.sound);
   kq::TerminalOptions options;
   options.tones = &tones;
-  options.escapeDelayMs = escapeDelay;
+  options.escapeDelayMs = choices.escapeDelayMs;
   kq::TerminalHost host(options);
   std::string error;
   if (!host.Start(error)) {
@@ -158,9 +108,9 @@ int main(int argc, char** argv) {
   kq::SpeechOutput* output =
       fenrir ? static_cast<kq::SpeechOutput*>(fenrir.get()) : speechd.get();
   // Spoken elsewhere, the words need no time on the screen.
-  kq::SpeechWordPauseMs = output ? 0 : speechPause;
+  kq::SpeechWordPauseMs = output ? 0 : choices.speechPauseMs;
   kq::SpeechHost speechHost(host, output);
-  int code = kq::RunKeyquill(speechHost, params);
+  int code = kq::RunKeyquill(speechHost, choices.tutorParams);
   speechHost.FlushSpeech();
   host.Stop();
   if (fenrir) fenrir->Close();

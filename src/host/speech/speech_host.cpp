@@ -4,14 +4,6 @@
 
 namespace kq {
 
-std::optional<SpeechMode> ParseSpeechMode(std::string_view text) {
-  if (text == "auto") return SpeechMode::Auto;
-  if (text == "screen") return SpeechMode::Screen;
-  if (text == "fenrir") return SpeechMode::Fenrir;
-  if (text == "speechd") return SpeechMode::Speechd;
-  return std::nullopt;
-}
-
 SpeechHost::SpeechHost(Host& inner, SpeechOutput* output)
     : inner_(inner), output_(output) {}
 

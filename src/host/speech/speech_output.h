@@ -16,9 +16,6 @@ enum class SpeechMode {
   Speechd,  // speech-dispatcher
 };
 
-// "auto", "screen", "fenrir" or "speechd".
-std::optional<SpeechMode> ParseSpeechMode(std::string_view text);
-
 class SpeechOutput {
  public:
   virtual ~SpeechOutput() = default;

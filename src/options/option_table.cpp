@@ -1,0 +1,22 @@
+#include "options/option_table.h"
+
+namespace kq {
+
+std::span<const OptionSpec> LinuxOptionTable() {
+  static constexpr OptionSpec kTable[] = {
+      {"help", kHelpOption, "", "", "print this text and end (also /?)"},
+      {"version", kVersionOption, "", "",
+       "print the title and version and end"},
+      {"no-sound", kNoSoundOption, "", "",
+       "never open the sound device; tones become silent pauses"},
+      {"speech", kSpeechOption, "MODE", "auto, screen, fenrir or speechd",
+       "speech output: auto (default), screen, fenrir or speechd"},
+      {"speech-pause", kSpeechPauseOption, "MS", "0 to 1000 milliseconds",
+       "ms a speech-line word stays shown: 0 to 1000"},
+      {"escape-delay", kEscapeDelayOption, "MS", "0 to 5000 milliseconds",
+       "ms a lone Escape waits for more: 0 to 5000"},
+  };
+  return kTable;
+}
+
+}  // namespace kq
