@@ -1,20 +1,37 @@
 #include "host/speech/utterances.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "host/shared/cp437.h"
 
 namespace kq {
 
+namespace {
+
+// Leader dots (a name, a row of dots, its figure) are read by screen
+// readers as "43 dot" or trip their text filters; a run this long is a
+// pause between the two ends instead, which a speaker makes of a comma.
+constexpr size_t kLeaderDots = 3;
+
+// Whether the text already ends in a mark a speaker pauses at.
+bool EndsInPause(const std::string& text) {
+  return !text.empty() &&
+         std::string_view(",;:.!?").find(text.back()) != std::string_view::npos;
+}
+
+}  // namespace
+
 std::string SpokenText(std::string_view cp437) {
   std::string out;
   bool space = false;  // a space is due before the next character
   bool lineBreak = false;
-  for (char c : cp437) {
-    const auto byte = static_cast<uint8_t>(c);
+  bool pause = false;  // leader dots: a comma is due before the next one
+  for (size_t i = 0; i < cp437.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(cp437[i]);
     if (byte == '\r' || byte == '\n') {
       if (!out.empty()) lineBreak = true;
-      space = false;
+      space = pause = false;
       continue;
     }
     if (byte == ' ' || byte == '\t' || byte == 0) {
@@ -22,12 +39,26 @@ std::string SpokenText(std::string_view cp437) {
       continue;
     }
     if (byte < 32 || byte == 127) continue;
+    if (byte == '.') {
+      const size_t end =
+          std::min(cp437.find_first_not_of('.', i), cp437.size());
+      if (end - i >= kLeaderDots) {
+        // Nothing to pause after at the start of a line.
+        if (!out.empty() && !lineBreak) pause = true;
+        space = false;
+        i = end - 1;
+        continue;
+      }
+    }
     if (lineBreak) {
       out += '\n';
+    } else if (pause) {
+      if (!EndsInPause(out)) out += ',';
+      out += ' ';
     } else if (space) {
       out += ' ';
     }
-    lineBreak = space = false;
+    lineBreak = space = pause = false;
     out += Cp437ToUtf8(byte);
   }
   return out;

@@ -40,7 +40,9 @@ class UtteranceBuilder {
 
 // Code page 437 text as UTF-8: line ends become line breaks, tabs spaces,
 // other control characters are dropped; runs of spaces become one, each
-// line is trimmed and empty lines go.
+// line is trimmed and empty lines go. A run of three or more dots (leader
+// dots) between two words becomes a comma and a space, a pause; at either
+// end of a line it goes.
 std::string SpokenText(std::string_view cp437);
 
 }  // namespace kq

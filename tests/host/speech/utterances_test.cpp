@@ -22,6 +22,25 @@ TEST(UtterancesTest, SpokenTextIsTidyUtf8) {
     EXPECT_EQ(SpokenText(c.cp437), c.spoken) << c.cp437;
 }
 
+TEST(UtterancesTest, LeaderDotsArePauses) {
+  struct Case {
+    std::string cp437, spoken;
+  };
+  const Case cases[] = {
+      {"  ANN ...............ASDF      100",  // the high-five table
+       "ANN, ASDF 100"},
+      {"KQ-150  Classroom Pack, up to 15 computers ......... $589.00",
+       "KQ-150 Classroom Pack, up to 15 computers, $589.00"},
+      {"one...two", "one, two"},
+      {"Name: ..... Ann", "Name: Ann"},  // already a pause: no second mark
+      {"Please wait...", "Please wait"},
+      {"..... 43\r\nEnd ....\r\n....", "43\nEnd"},
+      {"1.5 and 1..2 stay", "1.5 and 1..2 stay"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SpokenText(c.cp437), c.spoken) << c.cp437;
+}
+
 TEST(UtterancesTest, EachSayAndEachRunUpToAWaitIsOneUtterance) {
   UtteranceBuilder b;
   b.Ordinary(2, 3, " Press Enter");
