@@ -39,6 +39,11 @@ struct BiosFlags {
   uint8_t altKeysDown = 0;  // ModBits of the Alt keys reported as pressed
 };
 
+// The word an unknown key (Key::Unknown) gives, with or without modifiers:
+// a scan code past every PC key's, so the standard read drops it like the
+// other keys the old keyboard lacked, and no key table names it.
+constexpr uint16_t kUnknownKeyWord = 0xFF00;
+
 // The BIOS model, pure and table-driven: applies one physical event to the
 // flag bytes (modifiers held, locks the terminal reported, the Insert toggle)
 // and returns the enhanced key word it produces, if any. Ctrl-Break gives

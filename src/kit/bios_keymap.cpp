@@ -189,6 +189,8 @@ constexpr std::array kRows = {
     Keys(Key::PrintScreen, kNo, kNo, W(0x72, 0), kNo),
     Keys(Key::Pause, kNo, kNo, W(0x00, 0), kNo),
     Silent(Key::Text),
+    Keys(Key::Unknown, kUnknownKeyWord, kUnknownKeyWord, kUnknownKeyWord,
+         kUnknownKeyWord),
 };
 
 constexpr bool RowsInKeyOrder() {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ constexpr Recorded kXterm[] = {
     {"Shift+a", "A", "A"},
     {"Ctrl+a", "\x01", "Control a"},
     {"Alt+a", "\xc3\xa1", "Unknown Key"},
-    {"Ctrl+Alt+a", "\xc2\x81", ""},
+    {"Ctrl+Alt+a", "\xc2\x81", "Unknown Key"},
     {"a held (autorepeat)", "aaaa", "a|a|a|a"},
     {"Caps Lock (turns on)", "", ""},
     {"a, Caps Lock on", "A", "A"},
@@ -174,6 +175,74 @@ TEST(TerminalKeyNames, KittyKeyboardProtocol) {
 
 TEST(TerminalKeyNames, XtermLegacyEncoding) {
   ExpectNames(kXterm, std::size(kXterm), 0);
+}
+
+// Input with no PC key behind it is a key the table does not know: a click
+// and "Unknown Key", without modifier words. The terminal's reports and
+// answers, and modifiers a PC lacks, are no key: no name, no click.
+TEST(TerminalKeyNames, InputWithNoPcKeyIsAnUnknownKey) {
+  constexpr const char* kUnknown = "Unknown Key";
+  struct Case {
+    const char* what;
+    const char* bytes;
+    int kittyFlags;
+    std::vector<std::string> names;  // "Unknown Key" comes with a click
+  };
+  const Case cases[] = {
+      {"euro sign (AltGr+e)", "\xe2\x82\xac", 0, {kUnknown}},
+      {"snowman pasted or composed", "\xe2\x98\x83", 0, {kUnknown}},
+      {"smiling face: shown by the code page, typed by no key",
+       "\xe2\x98\xba",
+       0,
+       {kUnknown}},
+      {"key number the decoder does not know", "\x1b[99~", 0, {kUnknown}},
+      {"the same with Ctrl", "\x1b[99;5~", 0, {kUnknown}},
+      {"SS3 keypad equals", "\x1bOX", 0, {kUnknown}},
+      {"euro under kitty, press and release",
+       "\x1b[8364u\x1b[8364;1:3u",
+       11,
+       {kUnknown}},
+      {"kitty F13, press and release",
+       "\x1b[57376u\x1b[57376;1:3u",
+       11,
+       {kUnknown}},
+      {"kitty Menu", "\x1b[57363u", 11, {kUnknown}},
+      {"kitty Super alone", "\x1b[57444u\x1b[57444;9:3u", 11, {}},
+      {"kitty AltGr alone", "\x1b[57453u\x1b[57453;1:3u", 11, {}},
+      {"focus in and out", "\x1b[I\x1b[O", 0, {}},
+      {"cursor position report", "\x1b[12;40R", 0, {}},
+      {"bracketed paste around a", "\x1b[200~a\x1b[201~", 0, {"a"}},
+      {"kitty flags and device attributes answers",
+       "\x1b[?11u\x1b[?62;22c",
+       0,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::NamingMachine m;
+    InputDecoder decoder;
+    decoder.SetKittyFlags(c.kittyFlags);
+    const std::string bytes = c.bytes;
+    std::vector<KeyEvent> events;
+    decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                 0, events);
+    decoder.Expire(events);
+    for (const KeyEvent& e : events) m.host.Event(e);
+    std::vector<std::string> names;
+    try {
+      for (;;) {
+        std::string name;
+        uint16_t word;
+        NameKey(name, word);
+        names.push_back(name);
+      }
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(m.host.tones.size(),
+              static_cast<size_t>(std::count(c.names.begin(), c.names.end(),
+                                             std::string(kUnknown))));
+  }
 }
 
 }  // namespace

@@ -289,7 +289,9 @@ TEST(BiosKeymapTable, EveryWordProducedNamesThePressedKey) {
         SCOPED_TRACE("key " + std::to_string(k) + " mods " +
                      std::to_string(mods) + " locks " + std::to_string(locks) +
                      " word " + Hex(w));
-        if (w) {
+        if (key == Key::Unknown) {
+          EXPECT_EQ(w, kUnknownKeyWord);
+        } else if (w) {
           const NamedRow* row = RowListing(*w);
           ASSERT_NE(row, nullptr);
           EXPECT_EQ(row->key, key) << "named after row " << row->number;
@@ -602,6 +604,8 @@ TEST(BiosKeymapStandard, StandardReadView) {
     EXPECT_EQ(StandardKeyWord(static_cast<uint16_t>(scan << 8)), std::nullopt)
         << scan;
   }
+  // An unknown key is dropped like the keys the old keyboard lacked.
+  EXPECT_EQ(StandardKeyWord(kUnknownKeyWord), std::nullopt);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ namespace kq {
 
 // One entry per physical key of a 101/102-key PC keyboard, plus `Text` for a
 // character that arrives without a key of its own (an accented letter typed
-// through the terminal's input method, say).
+// through the terminal's input method, say) and `Unknown` for a key press
+// that is none of these: a character code page 437 lacks (the euro sign), a
+// key sequence or key number with no PC key behind it (F13, Menu).
 enum class Key : uint8_t {
   None,
   // Letters, in alphabetical order.
@@ -119,6 +121,7 @@ enum class Key : uint8_t {
   PrintScreen,
   Pause,
   Text,
+  Unknown,
   Count_
 };
 

@@ -65,6 +65,7 @@ KeyEvent ByteEvent(uint8_t c) {
 KeyEvent CharEvent(char32_t ch) {
   if (ch < 0x80) return ByteEvent(static_cast<uint8_t>(ch));
   KeyEvent e;
+  e.key = Key::Unknown;
   const int byte = UnicodeToCp437(ch);
   if (byte >= 0x80) {
     e.key = Key::Text;

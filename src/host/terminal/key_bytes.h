@@ -16,7 +16,8 @@ inline bool IsPrintable(uint8_t b) { return b >= 0x20 && b <= 0x7E; }
 KeyEvent ByteEvent(uint8_t c);
 
 // A character as typed text: its own key when it is ASCII, else a Text
-// event when code page 437 has it. Key::None when it cannot be typed.
+// event when code page 437 has it as a character; an unknown key when it
+// cannot be typed here (the euro sign, a snowman pasted in).
 KeyEvent CharEvent(char32_t ch);
 
 // The code page 437 byte to report as text for a character, 0 for none.

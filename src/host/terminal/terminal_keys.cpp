@@ -14,9 +14,10 @@ constexpr int8_t kNumOn = 1;
 constexpr int8_t kNumOff = 0;
 
 // kitty numbers its functional keys from 57344 in a fixed order. Keys a PC
-// keyboard lacks (Menu, F13 and up, media keys, Super, Hyper) are left out,
-// so they decode to nothing. Meta is taken for Alt, and ISO Level 3 Shift
-// is what the right Alt key sends on layouts that use it as AltGr.
+// keyboard lacks (Menu, F13 and up, media keys) are left out, so they are
+// unknown keys; so are the modifiers it lacks (Super, Hyper), which like
+// the others name nothing alone. Meta is taken for Alt, and ISO Level 3
+// Shift is what the right Alt key sends on layouts that use it as AltGr.
 constexpr CodeKey kKitty[] = {
     {57344, {Key::Escape}},
     {57345, {Key::Enter}},
@@ -78,6 +79,8 @@ constexpr CodeKey kKitty[] = {
 };
 
 constexpr uint32_t kKittyF1 = 57364;
+// LEFT_SHIFT .. ISO_LEVEL5_SHIFT: the modifier keys.
+constexpr uint32_t kKittyFirstModifier = 57441, kKittyLastModifier = 57454;
 
 constexpr CodeKey kTilde[] = {
     {1, {Key::Home}},
@@ -176,19 +179,33 @@ TerminalKey Find(const CodeKey (&table)[N], uint32_t code) {
   return {};
 }
 
+// A code that stands for a key, but for none the tables know.
+TerminalKey UnknownIfNone(TerminalKey key) {
+  if (key.key == Key::None) key.key = Key::Unknown;
+  return key;
+}
+
+// CSI 200 ~ and CSI 201 ~ frame a paste in bracketed paste mode: no keys.
+constexpr uint32_t kPasteStart = 200, kPasteEnd = 201;
+
 }  // namespace
 
 TerminalKey KittyFunctionalKey(uint32_t code) {
   if (code >= kKittyF1 && code < kKittyF1 + 12)
     return {static_cast<Key>(static_cast<int>(Key::F1) + (code - kKittyF1))};
-  return Find(kKitty, code);
+  const TerminalKey key = Find(kKitty, code);
+  if (code >= kKittyFirstModifier && code <= kKittyLastModifier) return key;
+  return UnknownIfNone(key);
 }
 
-TerminalKey TildeKey(uint32_t number) { return Find(kTilde, number); }
+TerminalKey TildeKey(uint32_t number) {
+  if (number == 0 || number == kPasteStart || number == kPasteEnd) return {};
+  return UnknownIfNone(Find(kTilde, number));
+}
 
 TerminalKey CsiLetterKey(uint8_t final) { return Find(kCsiLetter, final); }
 
-TerminalKey Ss3Key(uint8_t final) { return Find(kSs3, final); }
+TerminalKey Ss3Key(uint8_t final) { return UnknownIfNone(Find(kSs3, final)); }
 
 TerminalKey LinuxConsoleFKey(uint8_t final) {
   if (final < 'A' || final > 'E') return {};

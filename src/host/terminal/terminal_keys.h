@@ -9,8 +9,11 @@
 
 namespace kq {
 
+// Codes that stand for a key with no PC key behind it give Key::Unknown;
+// codes that stand for no key press at all (a lone modifier a PC lacks, the
+// brackets of a paste, the terminal's answers) give Key::None.
 struct TerminalKey {
-  Key key = Key::None;  // None: no key of a PC keyboard
+  Key key = Key::None;  // None: no key press to report
   uint8_t mods = 0;     // modifiers the code itself stands for (rxvt forms)
   int8_t numLock = -1;  // Num Lock state the code implies: 1, 0, or -1
 };
@@ -22,6 +25,8 @@ TerminalKey KittyFunctionalKey(uint32_t code);
 TerminalKey TildeKey(uint32_t number);
 
 // CSI [1;mods] letter: cursor keys, Home, End, F1-F4, keypad 5, back tab.
+// Other letters are None: they end the terminal's reports and answers
+// (focus, cursor position), not keys.
 TerminalKey CsiLetterKey(uint8_t final);
 
 // SS3 letter: application cursor keys, F1-F4, the application keypad.
