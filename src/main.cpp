@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -21,6 +22,7 @@
 #include "host/speech/speech_host.h"
 #include "host/speech/speechd_output.h"
 #include "host/terminal/linux_console.h"
+#include "host/terminal/output_charset.h"
 #include "host/terminal/terminal_host.h"
 #include "options/linux_options.h"
 #include "screen/speech_line.h"
@@ -28,6 +30,7 @@
 
 namespace {
 
+constexpr int kNoCharsetExitCode = 1;
 constexpr int kNotATerminalExitCode = 3;
 
 // How long --speech=fenrir looks for the socket before it uses the screen.
@@ -80,8 +83,21 @@ int main(int argc, char** argv) {
     return kNotATerminalExitCode;
   }
 
+  // The text goes out in the locale's character set; one iconv cannot write
+  // to is no use for the screen.
+  std::string codeset;
+  const std::optional<kq::GlyphTable> glyphs = kq::GlyphsForLocale(codeset);
+  if (!glyphs) {
+    std::fprintf(stderr,
+                 "keyquill: needs a UTF-8 locale (LANG=C.UTF-8, say): cannot "
+                 "write the character set \"%s\"\n",
+                 codeset.c_str());
+    return kNoCharsetExitCode;
+  }
+
   kq::SpeakerTones tones(choices.sound);
   kq::TerminalOptions options;
+  options.glyphs = &*glyphs;
   options.tones = &tones;
   options.escapeDelayMs = choices.escapeDelayMs;
   kq::TerminalHost host(options);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/shared/cp437.h"
-
 namespace kq {
 namespace {
 
@@ -42,8 +40,11 @@ void AppendParam(int n, std::string& out) {
 }  // namespace
 
 ScreenRenderer::ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle,
-                               BrightText bright)
-    : colour_(colour), cursorStyle_(cursorStyle), bright_(bright) {}
+                               BrightText bright, const GlyphTable& glyphs)
+    : colour_(colour),
+      cursorStyle_(cursorStyle),
+      bright_(bright),
+      glyphs_(glyphs) {}
 
 void ScreenRenderer::Invalidate() {
   cellsKnown_ = false;
@@ -144,7 +145,7 @@ void ScreenRenderer::MoveTo(int col, int row, const VideoState& video,
       for (int c = col_; c < col && same; ++c) {
         const Cell& cell = video.At(c, row);
         same = StyleOf(cell.attr) == style_;
-        cells += Cp437ToUtf8(cell.ch);
+        cells += glyphs_[cell.ch];
       }
       if (same && cells.size() <= cufLength) {
         out += cells;
@@ -161,7 +162,7 @@ void ScreenRenderer::MoveTo(int col, int row, const VideoState& video,
 }
 
 void ScreenRenderer::PutCell(const Cell& cell, std::string& out) {
-  out += Cp437ToUtf8(cell.ch);
+  out += glyphs_[cell.ch];
   // Past the last column the position is left unknown: the terminal may
   // hold its cursor there or keep a pending wrap.
   col_ = col_ < kScreenCols ? col_ + 1 : 0;

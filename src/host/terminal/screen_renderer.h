@@ -1,7 +1,8 @@
 // Turns the virtual PC's screen into the bytes that bring a terminal up to
-// date: only the cells that changed since the last frame, code page 437 as
-// UTF-8, attributes as SGR, then the cursor's position, shape and
-// visibility. Pure: it writes into a string and does no I/O.
+// date: only the cells that changed since the last frame, code page 437 in
+// the terminal's character set (UTF-8 unless told), attributes as SGR, then the
+// cursor's position, shape and visibility. Pure: it writes into a string and
+// does no I/O.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "host/interface/video.h"
+#include "host/terminal/output_charset.h"
 #include "host/terminal/terminal_caps.h"
 
 namespace kq {
@@ -24,8 +26,10 @@ enum class BrightText : uint8_t {
 
 class ScreenRenderer {
  public:
+  // `glyphs` must outlive the renderer.
   ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle,
-                 BrightText bright = BrightText::Aixterm);
+                 BrightText bright = BrightText::Aixterm,
+                 const GlyphTable& glyphs = Utf8Glyphs());
 
   // Forget what the terminal shows (it was cleared, resized or disturbed):
   // the next Render draws every cell and sets attribute, cursor and shape.
@@ -66,6 +70,7 @@ class ScreenRenderer {
   ColourMode colour_;
   CursorStyleKind cursorStyle_;
   BrightText bright_;
+  const GlyphTable& glyphs_;
   std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
   bool cellsKnown_ = false;
   int col_ = 0, row_ = 0;  // 0 = unknown

@@ -10,7 +10,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "host/shared/cp437.h"
 #include "host/terminal/tty_guard.h"
 
 namespace kq {
@@ -48,10 +47,12 @@ bool HasDeviceAttributesReply(const std::string& bytes) {
 TerminalHost::TerminalHost(TerminalOptions options)
     : options_(options),
       caps_(options.caps ? *options.caps : DetectTerminalCaps()),
+      glyphs_(options.glyphs ? *options.glyphs : Utf8Glyphs()),
       renderer_(caps_.display == DisplayKind::Colour ? ColourMode::Colour
                                                      : ColourMode::Monochrome,
                 caps_.cursorStyle,
-                caps_.linuxConsole ? BrightText::Bold : BrightText::Aixterm) {
+                caps_.linuxConsole ? BrightText::Bold : BrightText::Aixterm,
+                glyphs_) {
   decoder_.SetEscapeTimeout(options_.escapeDelayMs);
   // Until Start, break checking is whatever the terminal does now.
   termios t{};
@@ -256,7 +257,7 @@ void TerminalHost::PlainOutput(std::string_view text) {
         byte == '\b') {
       out += c;
     } else {
-      out += Cp437ToUtf8(byte);
+      out += glyphs_[byte];
     }
     previous = c;
   }

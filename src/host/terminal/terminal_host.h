@@ -20,6 +20,7 @@
 #include "host/shared/tone_player.h"
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/linux_console.h"
+#include "host/terminal/output_charset.h"
 #include "host/terminal/screen_renderer.h"
 #include "host/terminal/terminal_caps.h"
 
@@ -46,6 +47,9 @@ struct TerminalOptions {
   // What the terminal can do; detected from TERM, terminfo and NO_COLOR
   // when not given.
   std::optional<TerminalCaps> caps;
+  // The text's bytes in the terminal's character set (GlyphsForLocale);
+  // null for UTF-8. Must outlive the host.
+  const GlyphTable* glyphs = nullptr;
 };
 
 class TerminalHost : public Host {
@@ -108,6 +112,7 @@ class TerminalHost : public Host {
 
   TerminalOptions options_;
   TerminalCaps caps_;
+  const GlyphTable& glyphs_;
   ScreenRenderer renderer_;
   InputDecoder decoder_;
   std::vector<KeyEvent> early_;  // keys typed while Start waited

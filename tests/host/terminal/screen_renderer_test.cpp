@@ -65,6 +65,30 @@ TEST_F(RendererTest, Cp437BytesBecomeTheirUnicodeCharacters) {
             "\xE2\x95\x94\xE2\x98\xBA\x1b[30;47m \x1b[37;40m\xC3\x9F");
 }
 
+// Another character set's table: its bytes, including in the cells
+// rewritten to bridge a short gap.
+TEST(ScreenRenderer, WritesTheGlyphsOfTheTableItIsGiven) {
+  const GlyphTable ascii = *GlyphsForCharset("ANSI_X3.4-1968");
+  ScreenRenderer renderer(ColourMode::Colour, CursorStyleKind::Decscusr,
+                          BrightText::Aixterm, ascii);
+  VideoState video;
+  std::string out;
+  renderer.Render(video, out);
+  video.At(1, 2).ch = 0xC9;
+  video.At(2, 2).ch = 0xCD;
+  video.At(4, 2).ch = 0xBB;
+  video.At(1, 3).ch = 0xBA;
+  video.At(3, 2).ch = 0xCD;
+  renderer.Render(video, out);
+  video.At(1, 2).ch = 0xC8;
+  video.At(4, 2).ch = 0xBC;  // two unchanged cells between: rewritten
+  video.cursorCol = 5;
+  video.cursorRow = 2;
+  out.clear();
+  renderer.Render(video, out);
+  EXPECT_EQ(out, "\x1b[2;1H+==+");
+}
+
 TEST_F(RendererTest, CursorShapeAndVisibilityFollowTheVideoState) {
   // The first frame set the underline cursor and showed it.
   renderer.Invalidate();
