@@ -113,7 +113,7 @@ void TerminalHost::Stop() {
   if (options_.tones) options_.tones->Stop();
   const std::string seq = ExitSequence(true);
   // From here a signal must not pop the keyboard mode a second time.
-  tty::SetExitSequence(ExitSequence(false));
+  tty::SetExitSequence(ExitSequence(false), SignalExitTail());
   if (kittyPushed_ && !inputClosed_ && decoder_.DeviceAttributesSeen()) {
     // Wait for the terminal to get past the pop, so that no key report
     // sent under the protocol is left for the shell to read. Only asked of
@@ -160,8 +160,16 @@ std::string TerminalHost::ExitSequence(bool popKeyboard) const {
   return s;
 }
 
+std::string TerminalHost::SignalExitTail() const {
+  if (!screenTaken_) return "";
+  // The shell's next words go on the line after the program's screen (or
+  // after the size notice), not over whatever the cursor was in.
+  if (tooSmall_) return "\r\n";
+  return "\x1b[" + std::to_string(kScreenRows) + ";1H\r\n";
+}
+
 void TerminalHost::UpdateExitSequence() {
-  if (started_) tty::SetExitSequence(ExitSequence(true));
+  if (started_) tty::SetExitSequence(ExitSequence(true), SignalExitTail());
 }
 
 void TerminalHost::Write(std::string_view bytes) {

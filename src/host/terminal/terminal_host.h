@@ -107,6 +107,8 @@ class TerminalHost : public Host {
   // Console only: the keys just decoded get the shift and lock state.
   void AddConsoleState(std::vector<KeyEvent>& events);
   std::string ExitSequence(bool popKeyboard) const;
+  // What follows the exit sequence when a signal ends or stops the program.
+  std::string SignalExitTail() const;
   void UpdateExitSequence();
   void DrainReplies();
 

@@ -1,5 +1,6 @@
 #include "host/terminal/tty_guard.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -37,6 +38,8 @@ volatile sig_atomic_t g_wasRestored = 0;
 struct ExitBytes {
   char bytes[kMaxExitBytes];
   size_t size;
+  char onSignal[kMaxExitBytes];
+  size_t onSignalSize;
 };
 ExitBytes g_exit[2];
 std::atomic<int> g_exitIndex{0};
@@ -60,15 +63,18 @@ void WriteAll(int fd, const char* p, size_t n) {
   }
 }
 
+enum class Way { Orderly, BySignal };
+
 // Async-signal-safe: exit bytes, then the mode as found, unread input gone.
-void RestoreTerminal() {
+void RestoreTerminal(Way way) {
   const ExitBytes& e = g_exit[g_exitIndex.load()];
   WriteAll(g_outFd, e.bytes, e.size);
+  if (way == Way::BySignal) WriteAll(g_outFd, e.onSignal, e.onSignalSize);
   tcsetattr(g_inFd, TCSAFLUSH, &g_saved);
 }
 
 void OnTermination(int sig) {
-  if (g_active) RestoreTerminal();
+  if (g_active) RestoreTerminal(Way::BySignal);
   _exit(128 + sig);
 }
 
@@ -78,7 +84,7 @@ void OnTermination(int sig) {
 // faulting instruction runs again.
 void OnFatal(int sig) {
   const int saved = errno;
-  if (g_active) RestoreTerminal();
+  if (g_active) RestoreTerminal(Way::BySignal);
   g_active = 0;
   raise(sig);
   errno = saved;
@@ -103,7 +109,7 @@ void OnNotice(int sig) {
 // back in let the host put its mode and screen back (through SIGCONT).
 void OnStop(int) {
   const int saved = errno;
-  if (g_active) RestoreTerminal();
+  if (g_active) RestoreTerminal(Way::BySignal);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -205,6 +211,7 @@ bool Enter(int inFd, int outFd, std::string& error) {
   g_inFd = inFd;
   g_outFd = outFd;
   g_exit[0].size = g_exit[1].size = 0;
+  g_exit[0].onSignalSize = g_exit[1].onSignalSize = 0;
   g_resized = 0;
   g_continued = 0;
 
@@ -244,11 +251,13 @@ void Reapply() {
   if (g_active) tcsetattr(g_inFd, TCSANOW, &g_raw);
 }
 
-void SetExitSequence(std::string_view bytes) {
+void SetExitSequence(std::string_view bytes, std::string_view onSignal) {
   const int next = 1 - g_exitIndex.load();
-  const size_t n = bytes.size() < kMaxExitBytes ? bytes.size() : kMaxExitBytes;
-  std::memcpy(g_exit[next].bytes, bytes.data(), n);
-  g_exit[next].size = n;
+  ExitBytes& e = g_exit[next];
+  e.size = std::min(bytes.size(), kMaxExitBytes);
+  std::copy_n(bytes.data(), e.size, e.bytes);
+  e.onSignalSize = std::min(onSignal.size(), kMaxExitBytes);
+  std::copy_n(onSignal.data(), e.onSignalSize, e.onSignal);
   g_exitIndex.store(next);
 }
 
@@ -257,7 +266,7 @@ void Leave() {
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &old);
   if (g_active) {
-    RestoreTerminal();
+    RestoreTerminal(Way::Orderly);
     g_active = 0;
     Uninstall();
   }

@@ -41,10 +41,12 @@ void SetInterruptKey(bool on);
 void Reapply();
 
 // The bytes written to the terminal before its mode is restored, on every
-// way out (show the cursor, reset colours, pop keyboard modes...). At most
-// kMaxExitBytes; longer text is cut.
+// way out (show the cursor, reset colours, pop keyboard modes...), and
+// `onSignal`, written after them when a signal ends or stops the program
+// (the cursor moved out of the way of what the shell prints next). At most
+// kMaxExitBytes each; longer text is cut.
 constexpr size_t kMaxExitBytes = 200;
-void SetExitSequence(std::string_view bytes);
+void SetExitSequence(std::string_view bytes, std::string_view onSignal = {});
 
 // Restores the terminal now (exit sequence, then the saved mode, dropping
 // unread input) and removes the handlers. Safe to call twice.

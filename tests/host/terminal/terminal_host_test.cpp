@@ -342,11 +342,13 @@ TEST_F(PtyTest, SignalsRestoreTheTerminalBeforeTheProcessEnds) {
     termios after{};
     ASSERT_EQ(tcgetattr(slave, &after), 0);
     EXPECT_TRUE(SameMode(after, found)) << c.signal;
-    // The exit sequence: default cursor shape, shown, at the program's
-    // cursor.
+    // The exit sequence, the last thing written: default cursor shape,
+    // shown, at the program's cursor, then on the line below the screen,
+    // where the shell's prompt goes.
     const std::string out = Output();
-    const size_t exitAt = out.find("\x1b[0 q\x1b[?25h\x1b[24;1H");
-    EXPECT_NE(exitAt, std::string::npos) << c.signal;
+    const std::string exit = "\x1b[0 q\x1b[?25h\x1b[24;1H\x1b[25;1H\r\n";
+    ASSERT_GE(out.size(), exit.size()) << c.signal;
+    EXPECT_EQ(out.substr(out.size() - exit.size()), exit) << c.signal;
   }
 }
 
@@ -382,7 +384,10 @@ TEST_F(PtyTest, StopRequestGivesTheTerminalBackAndContinueTakesItAgain) {
   termios now{};
   ASSERT_EQ(tcgetattr(slave, &now), 0);
   EXPECT_TRUE(SameMode(now, found));
-  EXPECT_NE(Output().find("\x1b[?25h"), std::string::npos);
+  // The shell's "Stopped" goes below the screen.
+  const std::string stopped = Output();
+  EXPECT_NE(stopped.find("\x1b[?25h"), std::string::npos);
+  EXPECT_TRUE(stopped.ends_with("\x1b[25;1H\r\n")) << stopped;
 
   kill(pid, SIGCONT);
   // The screen comes back whole once the program has its mode again.
