@@ -100,6 +100,11 @@ int main(int argc, char** argv) {
   options.glyphs = &*glyphs;
   options.tones = &tones;
   options.escapeDelayMs = choices.escapeDelayMs;
+  // Where speech goes to an output, that output says the size notice too.
+  kq::SpeechOutput* output = nullptr;
+  options.sayNotice = [&output](std::string_view text) {
+    if (output) output->Speak({std::string(text)});
+  };
   kq::TerminalHost host(options);
   std::string error;
   if (!host.Start(error)) {
@@ -121,7 +126,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<kq::SpeechdOutput> speechd;
   if (speechMode == kq::SpeechMode::Speechd)
     speechd = kq::SpeechdOutput::Open();
-  kq::SpeechOutput* output =
+  output =
       fenrir ? static_cast<kq::SpeechOutput*>(fenrir.get()) : speechd.get();
   // Spoken elsewhere, the words need no time on the screen.
   kq::SpeechWordPauseMs = output ? 0 : choices.speechPauseMs;

@@ -231,29 +231,44 @@ void ScreenRenderer::Render(const VideoState& video, std::string& out) {
   }
 }
 
-std::string TooSmallNotice(int cols, int rows) {
-  const std::string text =
-      "Keyquill needs a terminal of at least 80 columns and 25 rows; this "
-      "one is " +
-      std::to_string(cols) + " x " + std::to_string(rows) +
-      ". Please make it larger.";
-  const size_t width = static_cast<size_t>(std::max(cols, 1));
-  std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h";
-  std::string line;
+std::string TooSmallMessage(int cols, int rows) {
+  return "Keyquill needs a terminal of at least 80 columns and 25 rows; this "
+         "one is " +
+         std::to_string(cols) + " x " + std::to_string(rows) +
+         ". Please make it larger.";
+}
+
+namespace {
+
+// `text` broken at spaces into lines of at most `width` columns, joined by
+// CR LF (a longer word is cut).
+std::string WrapToWidth(const std::string& text, int width) {
+  const size_t w = static_cast<size_t>(std::max(width, 1));
+  std::string out, line;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find(' ', pos);
     if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(pos, end - pos).substr(0, width);
+    std::string word = text.substr(pos, end - pos).substr(0, w);
     pos = end + 1;
-    if (!line.empty() && line.size() + 1 + word.size() > width) {
+    if (!line.empty() && line.size() + 1 + word.size() > w) {
       out += line + "\r\n";
       line.clear();
     }
     line += (line.empty() ? "" : " ") + word;
   }
-  out += line;
-  return out;
+  return out + line;
+}
+
+}  // namespace
+
+std::string TooSmallNotice(int cols, int rows) {
+  return "\x1b[0m\x1b[H\x1b[2J\x1b[?25h" +
+         WrapToWidth(TooSmallMessage(cols, rows), cols);
+}
+
+std::string TooSmallReminder(int cols, int rows) {
+  return "\r\n" + WrapToWidth(TooSmallMessage(cols, rows), cols);
 }
 
 }  // namespace kq

@@ -81,8 +81,12 @@ class ScreenRenderer {
 };
 
 // The notice shown instead of the screen while the terminal is smaller than
-// 80 x 25, laid out for a terminal of `cols` x `rows`: clears the screen and
-// writes the text wrapped to the width.
+// 80 x 25, for a terminal of `cols` x `rows`: the sentence itself, the
+// notice (the screen cleared, the sentence wrapped to the width) and the
+// reminder (the sentence written again from the next line, where the
+// cursor goes on: new text at the cursor, which a screen reader reads).
+std::string TooSmallMessage(int cols, int rows);
 std::string TooSmallNotice(int cols, int rows);
+std::string TooSmallReminder(int cols, int rows);
 
 }  // namespace kq

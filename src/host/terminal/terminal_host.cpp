@@ -215,6 +215,9 @@ void TerminalHost::CheckSize(bool redraw, std::string& out) {
   const bool small = cols < kScreenCols || rows < kScreenRows;
   if (small) {
     out += TooSmallNotice(cols, rows);
+    if (!tooSmall_) noticeToSay_ = true;
+    smallCols_ = cols;
+    smallRows_ = rows;
   } else if (tooSmall_ || redraw) {
     out += kClearScreen;
   }
@@ -251,6 +254,13 @@ void TerminalHost::Heard(const VideoState& video, int, int, std::string_view,
   // Present writes at once, cells first and the cursor last, in one write:
   // exactly what a screen reader following the terminal needs.
   Present(video);
+  // A speech output says this of a screen the notice hides, and would cut
+  // the notice short: the notice follows it.
+  if (tooSmall_) noticeToSay_ = true;
+}
+
+void TerminalHost::Highlighted(std::string_view, bool) {
+  if (tooSmall_) noticeToSay_ = true;
 }
 
 void TerminalHost::Bell() { Write("\a"); }
@@ -322,8 +332,36 @@ void TerminalHost::InputClosed(KeySink& sink) {
   throw ProgramEnd{kInputClosedExitCode};
 }
 
+void TerminalHost::RefuseKeys(std::vector<KeyEvent>& events) {
+  bool pressed = false;
+  std::erase_if(events, [&pressed](const KeyEvent& e) {
+    // Releases and the modifier keys only keep the keyboard's state true
+    // for when the screen comes back; nothing acts on them.
+    if (e.action == KeyAction::Release) return false;
+    switch (e.key) {
+      case Key::LeftShift:
+      case Key::RightShift:
+      case Key::LeftCtrl:
+      case Key::RightCtrl:
+      case Key::LeftAlt:
+      case Key::RightAlt:
+        return false;
+      default:
+        break;
+    }
+    pressed |= e.action == KeyAction::Press && e.key != Key::None;
+    return true;
+  });
+  if (!pressed) return;
+  Write("\a" + TooSmallReminder(smallCols_, smallRows_));
+  if (options_.sayNotice)
+    options_.sayNotice(TooSmallMessage(smallCols_, smallRows_));
+}
+
 bool TerminalHost::PollConsole(KeySink& sink) {
-  if (!console_) return false;
+  // While the notice shows, a lock change waits to be reported until the
+  // screen is back.
+  if (!console_ || tooSmall_) return false;
   const std::optional<ConsoleKeyState> state =
       ReadConsoleKeyState(options_.inFd);
   if (!state || state == consoleState_) return false;
@@ -362,9 +400,13 @@ void TerminalHost::OnSignals() {
 void TerminalHost::Wait(int64_t deadlineMs, KeySink& sink) {
   if (!started_) return;
   if (inputClosed_) InputClosed(sink);
+  // The program's words go to a speech output before a wait that may
+  // block, not before a look at the keys: the notice goes after them.
+  const bool mayBlock = deadlineMs < 0 || deadlineMs > NowMs();
   bool delivered = false;
   std::vector<KeyEvent> events;
   auto deliver = [&](std::vector<KeyEvent>& from) {
+    if (tooSmall_) RefuseKeys(from);
     if (console_ && !from.empty()) AddConsoleState(from);
     for (const KeyEvent& e : from) sink.OnKeyEvent(e);
     delivered |= !from.empty();
@@ -374,6 +416,11 @@ void TerminalHost::Wait(int64_t deadlineMs, KeySink& sink) {
 
   for (bool first = true;; first = false) {
     OnSignals();
+    if (noticeToSay_ && mayBlock) {
+      noticeToSay_ = false;
+      if (tooSmall_ && options_.sayNotice)
+        options_.sayNotice(TooSmallMessage(smallCols_, smallRows_));
+    }
     delivered |= PollConsole(sink);
     int64_t now = NowMs();
     const int64_t pending = decoder_.PendingDeadline();

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/interface/host.h"
@@ -50,6 +52,11 @@ struct TerminalOptions {
   // The text's bytes in the terminal's character set (GlyphsForLocale);
   // null for UTF-8. Must outlive the host.
   const GlyphTable* glyphs = nullptr;
+  // Where a speech output stands in for the screen reader: says the size
+  // notice (which is on the terminal too) when it is first shown and each
+  // time a key shows it again, and after whatever the program says of the
+  // screen it hides, at the next wait that may block.
+  std::function<void(std::string_view)> sayNotice;
 };
 
 class TerminalHost : public Host {
@@ -83,6 +90,7 @@ class TerminalHost : public Host {
   void PresentEndClear(const VideoState& video) override;
   void Heard(const VideoState& video, int col, int row, std::string_view text,
              bool speechLine) override;
+  void Highlighted(std::string_view text, bool afterDraw) override;
   // Throws ProgramEnd{kInputClosedExitCode} when the input has closed.
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override;
@@ -99,6 +107,10 @@ class TerminalHost : public Host {
   // Reads the terminal's size; appends the size notice, or the clear and
   // the whole screen when it comes back or `redraw` asks for it.
   void CheckSize(bool redraw, std::string& out);
+  // While the size notice hides the screen, takes out of `events` every key
+  // the program would act on; for a key press among them, rings the bell
+  // and gives the notice again.
+  void RefuseKeys(std::vector<KeyEvent>& events);
   void OnSignals();
   void ReadInput(std::vector<KeyEvent>& events);
   void InputClosed(KeySink& sink);
@@ -122,6 +134,8 @@ class TerminalHost : public Host {
   bool started_ = false;
   bool screenTaken_ = false;
   bool tooSmall_ = false;
+  int smallCols_ = 0, smallRows_ = 0;  // the size the notice names
+  bool noticeToSay_ = false;
   bool kittyPushed_ = false;
   bool inputClosed_ = false;
   bool breakCheck_ = false;

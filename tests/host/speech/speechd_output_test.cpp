@@ -146,18 +146,16 @@ TEST(SpeechdOutputTest, NoServerMeansNoOutput) {
   unsetenv("SPEECHD_ADDRESS");
 }
 
-// The program in a pseudo-terminal of 80 x 25.
+// The program in a pseudo-terminal, of 80 x 25 unless asked otherwise.
 class ProgramInPty {
  public:
   ProgramInPty(const std::vector<std::string>& args,
-               const std::string& speechdAddress) {
+               const std::string& speechdAddress, int cols = 80,
+               int rows = 25) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master_);
     unlockpt(master_);
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    ioctl(master_, TIOCSWINSZ, &ws);
+    Resize(cols, rows);
     const std::string slave = ptsname(master_);
     pid_ = fork();
     if (pid_ == 0) {
@@ -184,9 +182,25 @@ class ProgramInPty {
     }
     close(master_);
   }
+  // The terminal's new size; the program hears of it by SIGWINCH.
+  void Resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()),
               static_cast<ssize_t>(bytes.size()));
+  }
+  // How often the program's output so far holds `text`.
+  size_t Count(const std::string& text) {
+    Read();
+    size_t n = 0;
+    for (size_t at = output_.find(text); at != std::string::npos;
+         at = output_.find(text, at + 1))
+      ++n;
+    return n;
   }
   // Reads the program's output until it holds `text` (at most 10 s).
   bool Shows(const std::string& text) {
@@ -243,6 +257,35 @@ TEST(SpeechdOutputTest, AStoppedServerLeavesKeysAndScreenResponsive) {
   const int status = program.ExitStatus();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The whole program in a terminal too small for it, speaking through
+// speech-dispatcher: the size notice is spoken, and a key, not acted on,
+// rings the bell and has the notice written and spoken again.
+TEST(SpeechdOutputTest, TheSizeNoticeIsSpokenAndAKeyHasItSaidAgain) {
+  PrivateSpeechd server;
+  REQUIRE_SPEECHD(server);
+  const std::string notice = "needs a terminal of at least 80 columns";
+  auto spoken = [&] {
+    size_t n = 0;
+    for (const std::string& line : server.Said())
+      n += line.find(notice) != std::string::npos;
+    return n;
+  };
+  ProgramInPty program({"/NT", "--speech=speechd", "--no-sound"},
+                       server.Address(), 70, 20);
+  ASSERT_TRUE(program.Shows("Please make it larger."));
+  ASSERT_TRUE(Eventually([&] { return spoken() >= 1; }));
+  program.Type("\r");
+  ASSERT_TRUE(Eventually([&] { return program.Count("\a") >= 1; }));
+  EXPECT_TRUE(Eventually([&] { return spoken() >= 2; }));
+  EXPECT_EQ(program.Count("Please make it larger."), 2u);
+
+  // The Enter was dropped: the screen comes back at the notice it hid.
+  program.Resize(80, 25);
+  ASSERT_TRUE(program.Shows("Press Enter to begin"));
+  program.Type("\r");
+  ASSERT_TRUE(program.Shows("Student name"));
 }
 
 }  // namespace

@@ -222,6 +222,9 @@ TEST(TooSmallNotice, NamesTheSizeAndWrapsToTheWidth) {
   EXPECT_EQ(joined,
             "Keyquill needs a terminal of at least 80 columns and 25 rows; "
             "this one is 30 x 10. Please make it larger.");
+  EXPECT_EQ(joined, TooSmallMessage(30, 10));
+  // The reminder is the same lines again, from the start of the next line.
+  EXPECT_EQ(TooSmallReminder(30, 10), "\r\n" + text.substr(text.find('h') + 1));
 }
 
 }  // namespace

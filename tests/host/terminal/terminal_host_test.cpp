@@ -207,7 +207,14 @@ TEST_F(PtyTest, EndClearLeavesTheTerminalsDefaultColours) {
   EXPECT_NE(Output().find("\x1b[0;37;40mx"), std::string::npos);
 }
 
-TEST_F(PtyTest, SmallTerminalShowsANoticeAndTheScreenWhenItGrows) {
+// While the notice hides the screen no key reaches the program: each one
+// rings the bell and the notice is written again at the cursor and said
+// again; none is kept for when the screen comes back.
+TEST_F(PtyTest, SmallTerminalShowsANoticeRefusesKeysAndShowsTheScreenAgain) {
+  std::vector<std::string> said;
+  options.sayNotice = [&said](std::string_view text) {
+    said.emplace_back(text);
+  };
   Resize(70, 20);
   TerminalHost host(options);
   std::string error;
@@ -218,14 +225,39 @@ TEST_F(PtyTest, SmallTerminalShowsANoticeAndTheScreenWhenItGrows) {
   std::string out = Output();
   EXPECT_NE(out.find(TooSmallNotice(70, 20)), std::string::npos);
   EXPECT_EQ(out.find("\xE2\x99\xA5"), std::string::npos);
+  // Said when the program next waits, after its own words: not at a look
+  // at the keys, which comes before those words are spoken.
+  EXPECT_TRUE(said.empty());
+  Recorder sink;
+  host.Wait(host.NowMs(), sink);
+  EXPECT_TRUE(said.empty());
+  host.Wait(host.NowMs() + 20, sink);
+  EXPECT_EQ(said, std::vector<std::string>{TooSmallMessage(70, 20)});
+  // Words of the hidden screen have the notice said after them again.
+  host.Heard(video, 1, 2, "Press Enter", false);
+  host.Wait(host.NowMs() + 20, sink);
+  EXPECT_EQ(said.size(), 2u);
+  EXPECT_EQ(Output(), "");
+
+  Type("ab\r");
+  host.Wait(host.NowMs() + 200, sink);
+  EXPECT_TRUE(sink.events.empty());
+  EXPECT_EQ(Output(), "\a" + TooSmallReminder(70, 20));
+  EXPECT_EQ(said.size(), 3u);
+  EXPECT_EQ(said.back(), TooSmallMessage(70, 20));
 
   Resize(80, 25);
   raise(SIGWINCH);
-  Recorder sink;
   host.Wait(host.NowMs(), sink);
   out = Output();
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(out.find("\xE2\x99\xA5"), std::string::npos);
+  EXPECT_TRUE(sink.events.empty());
+  Type("c");
+  host.Wait(host.NowMs() + 2000, sink);
+  ASSERT_EQ(sink.events.size(), 1u);
+  EXPECT_EQ(sink.events[0].key, Key::C);
+  EXPECT_EQ(said.size(), 3u);
 }
 
 TEST_F(PtyTest, KittyProtocolIsAskedForAndPoppedAtTheEnd) {
