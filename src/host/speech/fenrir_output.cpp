@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/speech/fenrir_socket.h"
+#include "host/speech/fenrir_users.h"
 
 namespace kq {
 namespace {
@@ -16,6 +18,9 @@ namespace {
 constexpr int kSendTimeoutMs = 1000;
 constexpr int kDrainMs = 1000;
 constexpr int kGuardianWaitMs = 1500;
+// How long a copy waits for the last user before it to give the settings
+// back (which takes at most one send).
+constexpr int kLockWaitMs = 2 * kSendTimeoutMs;
 
 class FenrirBackend : public SpeechBackend {
  public:
@@ -31,8 +36,33 @@ class FenrirBackend : public SpeechBackend {
   sockaddr_un address_;
 };
 
-// The guardian, in the forked child: only system calls from here on.
-[[noreturn]] void RunGuardian(int readFd, const sockaddr_un& address) {
+// Gives Fenrir its settings back when this copy is the last to use the
+// socket. Async-signal-safe.
+void GiveSettingsBack(const sockaddr_un& address, int lockFd,
+                      const char* lockPath) {
+  if (!LastFenrirUser(lockFd)) return;
+  SendFenrirMessage(address, FenrirOutput::kReset, kSendTimeoutMs, false);
+  RemoveFenrirLock(lockFd, lockPath);
+}
+
+// Closes every descriptor from 3 up but `a` and `b` (either may be -1).
+void CloseAllBut(int a, int b) {
+  if (a > b) std::swap(a, b);
+  unsigned from = 3;
+  for (int keep : {a, b}) {
+    if (keep < static_cast<int>(from)) continue;
+    if (static_cast<unsigned>(keep) > from)
+      close_range(from, static_cast<unsigned>(keep) - 1, 0);
+    from = static_cast<unsigned>(keep) + 1;
+  }
+  close_range(from, ~0U, 0);
+}
+
+// The guardian, in the forked child: only system calls from here on. It
+// holds the program's share of the socket's lock, which so outlives the
+// program.
+[[noreturn]] void RunGuardian(int readFd, const sockaddr_un& address,
+                              int lockFd, const char* lockPath) {
   setsid();  // out of the terminal's process group and its signals
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -50,15 +80,14 @@ class FenrirBackend : public SpeechBackend {
     dup2(null, 1);
     dup2(null, 2);
   }
-  if (readFd > 3) close_range(3, static_cast<unsigned>(readFd - 1), 0);
-  close_range(static_cast<unsigned>(readFd + 1), ~0U, 0);
+  CloseAllBut(readFd, lockFd);
   char byte;
   for (;;) {
     const ssize_t n = read(readFd, &byte, 1);
     if (n > 0 || (n < 0 && errno == EINTR)) continue;
     break;  // end of file: the program has ended, one way or another
   }
-  SendFenrirMessage(address, FenrirOutput::kReset, kSendTimeoutMs, false);
+  GiveSettingsBack(address, lockFd, lockPath);
   _exit(0);
 }
 
@@ -88,25 +117,38 @@ std::string FenrirOutput::SayMessage(
 }
 
 std::unique_ptr<FenrirOutput> FenrirOutput::Open(
-    const std::vector<std::string>& sockets) {
+    const std::vector<std::string>& sockets, const std::string& lockDir) {
   for (const std::string& path : sockets) {
     sockaddr_un address{};
     if (!FenrirAddress(path, address)) continue;
-    if (!SendFenrirMessage(address, kReadingOff, kSendTimeoutMs, true))
+    // A user of the socket before the reading goes off, so that a last
+    // user's reset cannot come after it.
+    const std::string lockPath =
+        lockDir.empty() ? "" : FenrirLockPath(lockDir, path);
+    const int lockFd =
+        lockPath.empty() ? -1 : JoinFenrirUsers(lockPath, kLockWaitMs);
+    if (!SendFenrirMessage(address, kReadingOff, kSendTimeoutMs, true)) {
+      if (LastFenrirUser(lockFd)) RemoveFenrirLock(lockFd, lockPath.c_str());
+      if (lockFd >= 0) close(lockFd);
       continue;
+    }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-      SendFenrirMessage(address, kReset, kSendTimeoutMs, false);
+      GiveSettingsBack(address, lockFd, lockPath.c_str());
+      if (lockFd >= 0) close(lockFd);
       return nullptr;
     }
     const pid_t guardian = fork();
-    if (guardian == 0) RunGuardian(fds[0], address);
+    if (guardian == 0) RunGuardian(fds[0], address, lockFd, lockPath.c_str());
     close(fds[0]);
     if (guardian < 0) {
       close(fds[1]);
-      SendFenrirMessage(address, kReset, kSendTimeoutMs, false);
+      GiveSettingsBack(address, lockFd, lockPath.c_str());
+      if (lockFd >= 0) close(lockFd);
       return nullptr;
     }
+    // The guardian holds the lock now.
+    if (lockFd >= 0) close(lockFd);
     std::unique_ptr<FenrirOutput> out(new FenrirOutput(path, fds[1], guardian));
     out->queue_ =
         std::make_unique<SpeechQueue>(std::make_unique<FenrirBackend>(address));

@@ -11,7 +11,9 @@
 // Fenrir's settings come back on every way out: a small guardian process,
 // started when the output opens, waits on a pipe from the program and
 // sends "setting reset" when the pipe closes, which happens however the
-// program ends, SIGKILL and crashes included.
+// program ends, SIGKILL and crashes included. Other copies of the program
+// may be using the same socket (see fenrir_users.h): the guardian of the
+// last of them to end sends it.
 #pragma once
 
 #include <memory>
@@ -20,6 +22,7 @@
 
 #include <sys/types.h>
 
+#include "host/speech/fenrir_users.h"
 #include "host/speech/speech_output.h"
 #include "host/speech/speech_queue.h"
 
@@ -35,16 +38,19 @@ class FenrirOutput : public SpeechOutput {
 
   // Turns Fenrir's reading off through the first of `sockets` that takes
   // the message (from a listener running as root or as this user), then
-  // starts the guardian and the speech thread. Null when none does.
+  // starts the guardian and the speech thread. Null when none does. The
+  // socket's users meet in `lockDir` (none: this copy counts as the only
+  // one).
   static std::unique_ptr<FenrirOutput> Open(
-      const std::vector<std::string>& sockets);
+      const std::vector<std::string>& sockets,
+      const std::string& lockDir = FenrirLockDir());
 
   ~FenrirOutput() override;
   void Speak(const std::vector<std::string>& utterances) override;
   bool SpeaksHighlight(bool afterDraw) const override;
   // Sends what is still queued (waiting briefly), then gives Fenrir its
-  // settings back and waits for the guardian to have done so. Safe to
-  // call twice.
+  // settings back when no other copy uses the socket, and waits for the
+  // guardian to have done so. Safe to call twice.
   void Close();
 
   const std::string& SocketPath() const { return path_; }

@@ -5,18 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <sstream>
+#include <thread>
 
+#include <dirent.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "lessons/lessons.h"
 #include "host/headless/headless_host.h"
 #include "host/speech/fenrir_socket.h"
 #include "host/speech/fenrir_stand_in.h"
 #include "host/speech/speech_host.h"
 #include "host/speech/utterances.h"
+#include "lessons/lessons.h"
 #include "screen/speech_line.h"
 #include "shell/program.h"
 #include "support/test_machine.h"
@@ -34,6 +39,28 @@ std::vector<std::string> Words(const std::string& text) {
   for (std::string w; in >> w;) words.push_back(w);
   return words;
 }
+
+// A fresh folder for the lock files, removed with what is in it.
+struct LockDir {
+  std::string path;
+  LockDir() {
+    char dir[] = "/tmp/kq-locks-XXXXXX";
+    if (mkdtemp(dir)) path = std::string(dir) + "/";
+  }
+  ~LockDir() {
+    for (const std::string& f : Files()) unlink((path + f).c_str());
+    rmdir(path.c_str());
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+      closedir(d);
+    }
+    return names;
+  }
+};
 
 struct FenrirRun {
   int code = -1;
@@ -63,8 +90,10 @@ struct FenrirRun {
 FenrirRun RunWithFenrir(HeadlessHost& host,
                         const std::vector<std::string>& params) {
   test::FenrirStandIn fenrir;
+  LockDir locks;
   FenrirRun run;
-  std::unique_ptr<FenrirOutput> output = FenrirOutput::Open({fenrir.Path()});
+  std::unique_ptr<FenrirOutput> output =
+      FenrirOutput::Open({fenrir.Path()}, locks.path);
   if (!output) {
     ADD_FAILURE() << "the stand-in's socket was not taken";
     return run;
@@ -212,12 +241,14 @@ TEST(FenrirOutputTest, ReadingComesBackWhenTheProgramIsKilled) {
   // The program is a child process, forked while this one has no other
   // thread.
   test::FenrirStandIn fenrir("fenrir.sock", false);
+  LockDir locks;
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::unique_ptr<FenrirOutput> output = FenrirOutput::Open({fenrir.Path()});
+    std::unique_ptr<FenrirOutput> output =
+        FenrirOutput::Open({fenrir.Path()}, locks.path);
     if (output) output->Speak({"hello"});
     const char byte = output ? 'y' : 'n';
     if (write(ready[1], &byte, 1) != 1) _exit(1);
@@ -239,12 +270,106 @@ TEST(FenrirOutputTest, ReadingComesBackWhenTheProgramIsKilled) {
   close(ready[1]);
 }
 
+// ---- Copies sharing one socket.
+
+size_t Resets(const std::vector<std::string>& messages) {
+  return static_cast<size_t>(
+      std::count(messages.begin(), messages.end(), FenrirOutput::kReset));
+}
+
+TEST(FenrirOutputTest, ReadingComesBackWhenTheLastCopyOnTheSocketEnds) {
+  test::FenrirStandIn fenrir;
+  LockDir locks;
+  std::unique_ptr<FenrirOutput> first =
+      FenrirOutput::Open({fenrir.Path()}, locks.path);
+  std::unique_ptr<FenrirOutput> second =
+      FenrirOutput::Open({fenrir.Path()}, locks.path);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(locks.Files().size(), 1u);
+  first->Close();  // returns once its guardian has decided
+  second->Speak({"still here"});
+  std::vector<std::string> messages = fenrir.WaitForMessages(3);
+  EXPECT_EQ(messages, (std::vector<std::string>{FenrirOutput::kReadingOff,
+                                                FenrirOutput::kReadingOff,
+                                                kSay + "still here"}));
+  second->Close();
+  messages = fenrir.WaitForMessage(FenrirOutput::kReset);
+  EXPECT_EQ(messages.back(), FenrirOutput::kReset);
+  EXPECT_EQ(Resets(messages), 1u);
+  EXPECT_TRUE(locks.Files().empty());
+
+  // A copy started afterwards is the only user again.
+  std::unique_ptr<FenrirOutput> third =
+      FenrirOutput::Open({fenrir.Path()}, locks.path);
+  ASSERT_TRUE(third);
+  third->Close();
+  EXPECT_EQ(Resets(fenrir.WaitForMessages(6)), 2u);
+}
+
+// Copies killed outright: the guardian of the first says nothing, the
+// guardian of the last gives the settings back. This process takes in the
+// orphaned guardians, to see each one end.
+TEST(FenrirOutputTest, KilledCopiesGiveReadingBackWhenTheLastIsGone) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  test::FenrirStandIn fenrir("fenrir.sock", false);
+  LockDir locks;
+  auto start = [&] {
+    int ready[2];
+    if (pipe(ready) != 0) return pid_t{-1};
+    const pid_t child = fork();
+    if (child == 0) {
+      std::unique_ptr<FenrirOutput> output =
+          FenrirOutput::Open({fenrir.Path()}, locks.path);
+      const char byte = output ? 'y' : 'n';
+      if (write(ready[1], &byte, 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    char byte = 0;
+    const bool opened = read(ready[0], &byte, 1) == 1 && byte == 'y';
+    close(ready[0]);
+    close(ready[1]);
+    return opened ? child : pid_t{-1};
+  };
+  // Both forked before the stand-in's thread starts; their messages wait
+  // in the socket's backlog.
+  const pid_t first = start();
+  const pid_t second = start();
+  fenrir.Serve();
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  fenrir.WaitForMessages(2);
+  // Kills `copy`, then waits for its guardian (any other child) to end.
+  auto kill9 = [](pid_t copy, pid_t other) {
+    kill(copy, SIGKILL);
+    waitpid(copy, nullptr, 0);
+    for (int tries = 0; tries < 500; ++tries) {
+      const pid_t ended = waitpid(-1, nullptr, WNOHANG);
+      if (ended > 0 && ended != other) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ASSERT_TRUE(kill9(first, second));
+  EXPECT_EQ(fenrir.Messages(),
+            (std::vector<std::string>{FenrirOutput::kReadingOff,
+                                      FenrirOutput::kReadingOff}));
+  ASSERT_TRUE(kill9(second, -1));
+  EXPECT_EQ(fenrir.WaitForMessage(FenrirOutput::kReset),
+            (std::vector<std::string>{FenrirOutput::kReadingOff,
+                                      FenrirOutput::kReadingOff,
+                                      FenrirOutput::kReset}));
+  EXPECT_TRUE(locks.Files().empty());
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
 TEST(FenrirOutputTest, NoOutputWithoutASocketThatAnswers) {
   test::FenrirStandIn fenrir;
-  EXPECT_EQ(
-      FenrirOutput::Open({fenrir.Dir() + "/missing.sock", "relative.sock"}),
-      nullptr);
+  LockDir locks;
+  EXPECT_EQ(FenrirOutput::Open(
+                {fenrir.Dir() + "/missing.sock", "relative.sock"}, locks.path),
+            nullptr);
   EXPECT_TRUE(fenrir.Messages().empty());
+  EXPECT_TRUE(locks.Files().empty());
 }
 
 TEST(FenrirOutputTest, AMessageKeepsWithinWhatFenrirReads) {
