@@ -83,8 +83,9 @@ uint8_t ReadAttrAt(int col, int row);  // 0 outside the screen
 // ---- Keyboard --------------------------------------------------------------
 BiosKeyboard& Keyboard();
 // Key events that arrive while a key word is waiting are held, in order,
-// up to this many (65,536 keystrokes even where the terminal reports each
-// release too); a key beyond that is refused with the bell.
+// up to this many: 65,536 keystrokes where the terminal reports each
+// release too (the kitty protocol), 131,072 where it sends presses only. A
+// key beyond that is refused with the bell.
 constexpr size_t kMaxHeldKeyEvents = 2 * 65536;
 // Collect pending input without blocking; true when a key word is waiting.
 bool KeyWordWaiting();
