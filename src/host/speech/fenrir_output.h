@@ -20,7 +20,7 @@
 
 #include <sys/types.h>
 
-#include "host/speech/speech_output.h"
+#include "host/shared/speech_output.h"
 #include "host/speech/speech_queue.h"
 
 namespace kq {
