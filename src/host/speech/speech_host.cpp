@@ -134,6 +134,10 @@ void SpeechHost::Highlighted(std::string_view text, bool afterDraw) {
 }
 
 void SpeechHost::AwaitingModelKey(std::string_view model, size_t next) {
+  // What was said before the wait (the line's announcement, the help after
+  // a wrong key) comes first, so that an output showing the model knows
+  // it has words showing.
+  FlushSpeech();
   modelWaiting_ = !model.empty();
   std::string rest;
   for (size_t i = next; i < model.size(); ++i)
