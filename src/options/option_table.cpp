@@ -12,7 +12,7 @@ std::span<const OptionSpec> LinuxOptionTable() {
       {"speech", kSpeechOption, "MODE", "auto, screen, fenrir or speechd",
        "speech output: auto (default), screen, fenrir or speechd"},
       {"braille", kBrailleOption, "MODE", "auto, on or off",
-       "braille display through BRLTTY: auto (default), on or off"},
+       "braille display (BRLTTY): auto (default), on or off"},
       {"speech-pause", kSpeechPauseOption, "MS", "0 to 1000 milliseconds",
        "ms a speech-line word stays shown: 0 to 1000"},
       {"escape-delay", kEscapeDelayOption, "MS", "0 to 5000 milliseconds",

@@ -50,14 +50,15 @@ struct BrailleOutput::Channel {
   int wakeFd = -1;    // written by the program's thread to wake this one
   int brlapiFd = -1;  // the connection, for poll
 
-  ~Channel() {
-    if (wakeFd >= 0) close(wakeFd);
-  }
-
+  // The braille thread's own: what the display holds.
   const BrlapiLibrary* lib = nullptr;
   std::vector<std::string> pieces{std::string()};
   size_t piece = 0;
   int cursor = 0;
+
+  ~Channel() {
+    if (wakeFd >= 0) close(wakeFd);
+  }
 
   void Wake() {
     const uint64_t one = 1;
@@ -122,7 +123,7 @@ struct BrailleOutput::Channel {
     args.cursor = piece == 0 && cursor > 0 && cursor <= width
                       ? cursor
                       : BRLAPI_CURSOR_OFF;
-    args.charset = const_cast<char*>("UTF-8");
+    args.charset = "UTF-8";
     return lib->write(&args) == 0 && !brlapiException;
   }
 

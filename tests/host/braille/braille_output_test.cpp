@@ -28,6 +28,16 @@ using test::ProgramInPty;
 constexpr const char* kDown = "\x1b[B";
 constexpr const char* kUp = "\x1b[A";
 
+// `keys` as the log names them.
+std::string Named(const std::string& keys) {
+  if (keys == kDown) return "Down";
+  if (keys == kUp) return "Up";
+  std::string name;
+  for (char c : keys)
+    name += c == '\r' ? std::string(" Enter") : std::string(1, c);
+  return name;
+}
+
 // Text of frame `i`, or a note that it never came.
 std::string TextAt(const PrivateBrltty& brltty, int i) {
   return i < 0 ? std::string("(never shown)") : brltty.At(i).text;
@@ -67,8 +77,7 @@ class BrailleProgramTest : public ::testing::Test {
           std::chrono::duration<double, std::milli>(brltty.At(i).at - sent)
               .count();
       std::printf("[ braille ] %-14s -> \"%s\" after %.1f ms\n",
-                  keys[0] == '\x1b' ? "(arrow)" : keys.c_str(),
-                  brltty.At(i).text.c_str(), ms);
+                  Named(keys).c_str(), brltty.At(i).text.c_str(), ms);
     }
     return i;
   }
