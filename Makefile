@@ -7,8 +7,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES := g++ cmake make pkg-config libasound2-dev libspeechd-dev libgtest-dev
+BUILD_PACKAGES := g++ cmake make pkg-config libasound2-dev libspeechd-dev libbrlapi-dev libgtest-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+# The braille tests run a private BRLTTY.
+TEST_PACKAGES := brltty
 BENCH_PACKAGES := libbenchmark-dev python3
 DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian pkgconf
 DEB_BUILD ?= build-deb
@@ -27,7 +29,8 @@ run: build
 
 # The tests build with warnings as errors; `make build` and `make run` do
 # not, so that a newer compiler's new warning never stops a student's build.
-test: deps
+test:
+	@sh tools/ensure-packages.sh $(BUILD_PACKAGES) $(TEST_PACKAGES)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYQUILL_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

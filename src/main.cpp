@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "host/audio/speaker_tones.h"
+#include "host/braille/braille_output.h"
 #include "host/speech/fenrir_output.h"
 #include "host/speech/fenrir_socket.h"
 #include "host/speech/speech_host.h"
@@ -95,15 +96,28 @@ int main(int argc, char** argv) {
     return kNoCharsetExitCode;
   }
 
+  // Braille beside any speech: the words for the fingers too.
+  std::unique_ptr<kq::BrailleOutput> braille;
+  if (choices.braille != kq::BrailleChoice::Off) {
+    std::string why;
+    braille = kq::BrailleOutput::Open(why);
+    // Said before the screen is taken, so that it is still there on the
+    // terminal after the program ends.
+    if (!braille && choices.braille == kq::BrailleChoice::On)
+      std::fprintf(stderr, "keyquill: no braille: %s\n", why.c_str());
+  }
+
   kq::SpeakerTones tones(choices.sound);
   kq::TerminalOptions options;
   options.glyphs = &*glyphs;
   options.tones = &tones;
   options.escapeDelayMs = choices.escapeDelayMs;
-  // Where speech goes to an output, that output says the size notice too.
+  // Where speech goes to an output, that output says the size notice too,
+  // and the braille display shows it.
   kq::SpeechOutput* output = nullptr;
-  options.sayNotice = [&output](std::string_view text) {
+  options.sayNotice = [&output, &braille](std::string_view text) {
     if (output) output->Speak({std::string(text)});
+    if (braille) braille->Speak({std::string(text)});
   };
   kq::TerminalHost host(options);
   std::string error;
@@ -130,11 +144,12 @@ int main(int argc, char** argv) {
       fenrir ? static_cast<kq::SpeechOutput*>(fenrir.get()) : speechd.get();
   // Spoken elsewhere, the words need no time on the screen.
   kq::SpeechWordPauseMs = output ? 0 : choices.speechPauseMs;
-  kq::SpeechHost speechHost(host, output);
+  kq::SpeechHost speechHost(host, {output, braille.get()});
   int code = kq::RunKeyquill(speechHost, choices.tutorParams);
   speechHost.FlushSpeech();
   host.Stop();
   if (fenrir) fenrir->Close();
   if (speechd) speechd->Close();
+  if (braille) braille->Close();
   return code;
 }

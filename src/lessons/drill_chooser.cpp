@@ -26,8 +26,6 @@ constexpr int kMaxVisibleRows = 10;
 constexpr int kListCol = 7, kListRow = 8, kListWidth = 66;
 constexpr int kNameWidth = 8;
 
-void BumpTone() { Tone(100, 20); }
-
 kit::PickListColors ChooserColors() {
   const MenuColorSet& c = ColorScheme.MenuColors;
   return {c.frame,        c.header, c.body,     c.selected,
@@ -152,7 +150,7 @@ class Chooser {
 
   void Up() {
     if (pos_.top == 1 && pos_.row == 1)
-      BumpTone();
+      EdgeBump();
     else if (pos_.row == 1)
       Rebuild(pos_.top - 1, 1);
     else
@@ -161,7 +159,7 @@ class Chooser {
 
   void Down() {
     if (pos_.top == LastTop() && pos_.row == visible_)
-      BumpTone();
+      EdgeBump();
     else if (pos_.row == visible_)
       Rebuild(pos_.top + 1, pos_.row);
     else
@@ -172,7 +170,7 @@ class Chooser {
   void PageUp() {
     const int p = Highlighted();
     if (p == 1) {
-      BumpTone();
+      EdgeBump();
       return;
     }
     Rebuild(visible_ < p ? p + 1 - visible_ : 1, 1);
@@ -181,7 +179,7 @@ class Chooser {
   void PageDown() {
     const int p = Highlighted();
     if (p == count_)
-      BumpTone();
+      EdgeBump();
     else if (p < LastTop())
       Rebuild(p + visible_ - 1, 1);
     else

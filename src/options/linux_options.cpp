@@ -50,6 +50,13 @@ std::optional<SpeechChoice> ParseSpeech(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<BrailleChoice> ParseBraille(std::string_view text) {
+  if (text == "auto") return BrailleChoice::Auto;
+  if (text == "on") return BrailleChoice::On;
+  if (text == "off") return BrailleChoice::Off;
+  return std::nullopt;
+}
+
 // getopt_long names no option in what it returns for an unknown or
 // ambiguous long one, only in the word itself.
 OptionsExit UnknownLong(std::string_view word) {
@@ -117,6 +124,12 @@ std::variant<LinuxOptions, OptionsExit> ParseLinuxOptions(
         std::optional<SpeechChoice> choice = ParseSpeech(optarg);
         if (!choice) return BadValue(SpecOf(id), optarg);
         options.speech = *choice;
+        break;
+      }
+      case kBrailleOption: {
+        std::optional<BrailleChoice> choice = ParseBraille(optarg);
+        if (!choice) return BadValue(SpecOf(id), optarg);
+        options.braille = *choice;
         break;
       }
       case kSpeechPauseOption:

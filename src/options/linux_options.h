@@ -1,6 +1,6 @@
 // The options of the Linux program itself (--help, --version, --no-sound,
-// --speech, --speech-pause, --escape-delay), read as getopt_long reads
-// them. The tutor's own options ("/NT", "/COLOR", ...) and every other
+// --speech, --braille, --speech-pause, --escape-delay), read as getopt_long
+// reads them. The tutor's own options ("/NT", "/COLOR", ...) and every other
 // word are handed on to the tutor untouched and in order.
 #pragma once
 
@@ -12,6 +12,10 @@ namespace kq {
 
 // Where announcements are spoken (see --speech).
 enum class SpeechChoice { Auto, Screen, Fenrir, Speechd };
+
+// Whether the braille display is used (see --braille): when BrlAPI answers,
+// the same saying why it could not be had, or never.
+enum class BrailleChoice { Auto, On, Off };
 
 // What the parser is told about the program: the tutor's usage text, which
 // --help prints first, and the defaults the help text states.
@@ -25,6 +29,7 @@ struct OptionsContext {
 struct LinuxOptions {
   bool sound = true;
   SpeechChoice speech = SpeechChoice::Auto;
+  BrailleChoice braille = BrailleChoice::Auto;
   int speechPauseMs = 0;
   int escapeDelayMs = 0;
   // The words for the tutor, in the order given.

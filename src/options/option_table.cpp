@@ -11,6 +11,8 @@ std::span<const OptionSpec> LinuxOptionTable() {
        "never open the sound device; tones become silent pauses"},
       {"speech", kSpeechOption, "MODE", "auto, screen, fenrir or speechd",
        "speech output: auto (default), screen, fenrir or speechd"},
+      {"braille", kBrailleOption, "MODE", "auto, on or off",
+       "braille display (BRLTTY): auto (default), on or off"},
       {"speech-pause", kSpeechPauseOption, "MS", "0 to 1000 milliseconds",
        "ms a speech-line word stays shown: 0 to 1000"},
       {"escape-delay", kEscapeDelayOption, "MS", "0 to 5000 milliseconds",

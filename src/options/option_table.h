@@ -13,6 +13,7 @@ enum OptionId {
   kVersionOption = 256,
   kNoSoundOption,
   kSpeechOption,
+  kBrailleOption,
   kSpeechPauseOption,
   kEscapeDelayOption,
 };

@@ -1,10 +1,42 @@
 #include "screen/sound_cues.h"
 
+#include <array>
+
 #include "kit/crt.h"
 
 namespace kq {
 
 bool SoundCuesOn = true;
+
+namespace {
+
+struct CueWordEntry {
+  Cue cue;
+  std::string_view word;
+};
+
+// In the order of the Cue values.
+constexpr std::array<CueWordEntry, 7> kCueWords{{
+    {Cue::Refused, "refused"},
+    {Cue::WrongKey, "wrong"},
+    {Cue::Idle, "waiting"},
+    {Cue::KeyTick, ""},
+    {Cue::TimeUp, "time-up"},
+    {Cue::LineDone, "done"},
+    {Cue::Edge, "edge"},
+}};
+
+void Report(Cue cue) {
+  std::string_view word = CueWord(cue);
+  if (!word.empty()) kit::CurrentHost().CueSounded(word);
+}
+
+}  // namespace
+
+std::string_view CueWord(Cue cue) {
+  const auto i = static_cast<size_t>(cue);
+  return i < kCueWords.size() ? kCueWords[i].word : std::string_view{};
+}
 
 void Tone(uint16_t hz, uint16_t ms) {
   // The speaker gives nothing at 18 Hz or less; the time passes all the same.
@@ -17,7 +49,10 @@ void Tone(uint16_t hz, uint16_t ms) {
   }
 }
 
-void Click() { Tone(50, 50); }
+void Click() {
+  Report(Cue::Refused);
+  Tone(50, 50);
+}
 
 void Sweep(uint16_t from, uint16_t to, uint16_t step, uint16_t ms) {
   if (step == 0) return;  // no run of tones can be made without a step
@@ -31,11 +66,22 @@ void Sweep(uint16_t from, uint16_t to, uint16_t step, uint16_t ms) {
   }
 }
 
-void ErrorBeep() { Tone(2000, 50); }
-void IdleBeep() { Tone(150, 20); }
+void ErrorBeep() {
+  Report(Cue::WrongKey);
+  Tone(2000, 50);
+}
+void IdleBeep() {
+  Report(Cue::Idle);
+  Tone(150, 20);
+}
 void KeyTick() { Tone(100, 1); }
+void EdgeBump() {
+  Report(Cue::Edge);
+  Tone(100, 20);
+}
 
 void TimeUpSignal() {
+  Report(Cue::TimeUp);
   for (int i = 0; i < 3; ++i) {
     Tone(100, 100);
     kit::Delay(100);  // a plain pause, also with cues off
@@ -43,6 +89,9 @@ void TimeUpSignal() {
   Tone(40, 300);
 }
 
-void CompletionSweep() { Sweep(100, 1000, 100, 10); }
+void CompletionSweep() {
+  Report(Cue::LineDone);
+  Sweep(100, 1000, 100, 10);
+}
 
 }  // namespace kq

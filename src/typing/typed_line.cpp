@@ -134,6 +134,11 @@ void AcceptKey(uint8_t key, LineRun& run, TypingTally& tally,
   run.spaceSeen = false;
 }
 
+// Tells the host, as the line ends however it ends, that no model waits.
+struct ModelWaitEnd {
+  ~ModelWaitEnd() { kit::CurrentHost().AwaitingModelKey({}, 0); }
+};
+
 }  // namespace
 
 uint8_t TypeLine(std::string_view modelLine, TypingTally& tally) {
@@ -180,8 +185,11 @@ uint8_t TypeLine(std::string_view modelLine, TypingTally& tally) {
 
   const bool drill = TypingMode == TypingModeKind::Drill;
   uint8_t endKey = 0;
+  ModelWaitEnd modelWaitEnd;
   while (endKey != kEscape && tally.correctChars < text.size() &&
          !(endKey == kCtrlN && LineSkipAllowed)) {
+    // Only correct keys advance, so the count typed is where the model is.
+    kit::CurrentHost().AwaitingModelKey(text, tally.correctChars);
     if (drill)
       WaitForKeyDrill(run);
     else if (!WaitForKeyTimed(run))

@@ -85,6 +85,32 @@ TEST(LinuxOptionsTest, ValuesInBothFormsAndTheTutorsWordsInOrder) {
   }
 }
 
+TEST(LinuxOptionsTest, BrailleIsAutoOnOrOff) {
+  using enum BrailleChoice;
+  const std::pair<std::vector<std::string>, BrailleChoice> cases[] = {
+      {{}, Auto},
+      {{"--braille=on"}, On},
+      {{"--braille", "off"}, Off},
+      {{"--braille=off", "--speech=screen", "--braille=auto"}, Auto},
+      {{"--br", "on"}, On},
+  };
+  for (const auto& [args, choice] : cases) {
+    SCOPED_TRACE(Joined(args));
+    auto parsed = Parse(args);
+    ASSERT_TRUE(std::holds_alternative<LinuxOptions>(parsed));
+    EXPECT_EQ(std::get<LinuxOptions>(parsed).braille, choice);
+  }
+  for (const auto& [args, message] :
+       std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--braille"}, "--braille needs a value: auto, on or off"},
+           {{"--braille=yes"}, "--braille takes auto, on or off, not 'yes'"}}) {
+    auto parsed = Parse(args);
+    ASSERT_TRUE(std::holds_alternative<OptionsExit>(parsed));
+    EXPECT_EQ(std::get<OptionsExit>(parsed).text,
+              "keyquill: " + message + "\n");
+  }
+}
+
 TEST(LinuxOptionsTest, PosixlyCorrectNeitherStopsTheOptionsNorReordersWords) {
   setenv("POSIXLY_CORRECT", "1", 1);
   auto parsed =
@@ -159,7 +185,7 @@ TEST(LinuxOptionsTest, HelpIsTheTutorsUsageThenEveryLinuxOption) {
   const std::string linux = help.substr(usage.size());
   for (const char* option :
        {"-h, --help ", "/?", "--version ", "--no-sound ", "--speech=MODE ",
-        "--speech-pause=MS ", "--escape-delay=MS "})
+        "--braille=MODE ", "--speech-pause=MS ", "--escape-delay=MS "})
     EXPECT_NE(linux.find(option), std::string::npos) << option;
   EXPECT_NE(linux.find("auto (default), screen, fenrir or speechd"),
             std::string::npos);

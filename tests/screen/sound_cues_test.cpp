@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "support/test_machine.h"
@@ -113,6 +115,64 @@ TEST(SoundCues, CuesOffAreSilentWithTheSameTiming) {
     EXPECT_TRUE(machine.host.tones.empty());
     EXPECT_EQ(machine.host.NowMs(), c.ms);
   }
+}
+
+// Each cue tells the host its word just before its first tone, with the
+// cues heard or not; the key tick, with every key, has none.
+class CueRecorder : public HeadlessHost {
+ public:
+  void CueSounded(std::string_view word) override { events.emplace_back(word); }
+  void StartTone(unsigned hz) override {
+    events.push_back(std::to_string(hz));
+    HeadlessHost::StartTone(hz);
+  }
+  std::vector<std::string> events;
+};
+
+TEST(SoundCues, EachCueNamesItselfInAWordOfItsOwn) {
+  struct Case {
+    void (*cue)();
+    const char* word;  // "" for none
+    const char* firstTone;
+  };
+  const Case cases[] = {
+      {Click, "refused", "50"},         {ErrorBeep, "wrong", "2000"},
+      {IdleBeep, "waiting", "150"},     {KeyTick, "", "100"},
+      {TimeUpSignal, "time-up", "100"}, {CompletionSweep, "done", "100"},
+      {EdgeBump, "edge", "100"},
+  };
+  std::vector<std::string> words;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    for (bool on : {true, false}) {
+      CueRecorder host;
+      kit::Attach(host);
+      SoundCuesOn = on;
+      c.cue();
+      if (*c.word) {
+        ASSERT_FALSE(host.events.empty());
+        EXPECT_EQ(host.events[0], c.word);
+        EXPECT_EQ(std::count(host.events.begin(), host.events.end(), c.word),
+                  1);
+      }
+      if (on) {
+        ASSERT_GT(host.events.size(), *c.word ? 1u : 0u);
+        EXPECT_EQ(host.events[*c.word ? 1 : 0], c.firstTone);
+      } else {
+        EXPECT_EQ(host.events.size(), *c.word ? 1u : 0u);
+      }
+    }
+    if (*c.word) {
+      EXPECT_EQ(std::string(c.word).find(' '), std::string::npos);
+      words.emplace_back(c.word);
+    }
+  }
+  SoundCuesOn = true;
+  std::sort(words.begin(), words.end());
+  EXPECT_EQ(std::unique(words.begin(), words.end()), words.end());
+  // The table and the cues agree.
+  EXPECT_EQ(CueWord(Cue::WrongKey), "wrong");
+  EXPECT_EQ(CueWord(Cue::KeyTick), "");
 }
 
 }  // namespace

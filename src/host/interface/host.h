@@ -3,6 +3,7 @@
 // host wraps one of them, and the audio host plays the tones a host starts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -75,6 +76,21 @@ class Host {
     (void)text;
     (void)afterDraw;
   }
+
+  // A typing line waits for its next key: `model` is the line being typed
+  // (code page 437, as shown on its model row) and `next` the index in it
+  // of the character expected next. Called before every wait for a key of
+  // the line, and once more with `model` empty when the line is over. A
+  // host that shows text instead of the screen can show what comes next.
+  virtual void AwaitingModelKey(std::string_view model, size_t next) {
+    (void)model;
+    (void)next;
+  }
+
+  // A sound cue is about to sound; `word` names it in a word (see
+  // sound_cues.h), for a host that shows the cues to a student who cannot
+  // hear them. Reported whether or not the cues are audible.
+  virtual void CueSounded(std::string_view word) { (void)word; }
 
   // Block until input arrives (decoded events go to `sink`) or until
   // `deadlineMs` (in NowMs time) has passed. A deadline of -1 means no

@@ -22,8 +22,8 @@
 
 #include <sys/types.h>
 
+#include "host/shared/speech_output.h"
 #include "host/speech/fenrir_users.h"
-#include "host/speech/speech_output.h"
 #include "host/speech/speech_queue.h"
 
 namespace kq {

@@ -2,16 +2,49 @@
 
 #include <algorithm>
 
+#include "host/shared/cp437.h"
+
 namespace kq {
 
+namespace {
+
+// Passes the events on, telling the outputs of each key press first.
+class PressWatch : public KeySink {
+ public:
+  PressWatch(KeySink& sink, const std::vector<SpeechOutput*>& outputs)
+      : sink_(sink), outputs_(outputs) {}
+  void OnKeyEvent(const KeyEvent& event) override {
+    if (event.action == KeyAction::Press)
+      for (SpeechOutput* out : outputs_) out->KeyPressed();
+    sink_.OnKeyEvent(event);
+  }
+
+ private:
+  KeySink& sink_;
+  const std::vector<SpeechOutput*>& outputs_;
+};
+
+}  // namespace
+
 SpeechHost::SpeechHost(Host& inner, SpeechOutput* output)
-    : inner_(inner), output_(output) {}
+    : SpeechHost(inner, output ? std::vector<SpeechOutput*>{output}
+                               : std::vector<SpeechOutput*>{}) {}
+
+SpeechHost::SpeechHost(Host& inner, std::vector<SpeechOutput*> outputs)
+    : inner_(inner) {
+  for (SpeechOutput* out : outputs) {
+    if (!out) continue;
+    listeners_.push_back({out, {}});
+    outputs_.push_back(out);
+    if (out->ReplacesSpeechLine()) speaks_ = true;
+  }
+}
 
 VideoState SpeechHost::Shown(const VideoState& video) const {
   if (!windowOpen_) return video;
   VideoState v = video;
   auto& row = v.cells[0];
-  if (output_) {
+  if (speaks_) {
     row = savedRow_;
     v.cursorCol = savedCursorCol_;
     v.cursorRow = savedCursorRow_;
@@ -55,12 +88,13 @@ void SpeechHost::BeforeHeard(const VideoState& video) {
 
 void SpeechHost::Heard(const VideoState& video, int col, int row,
                        std::string_view text, bool speechLine) {
-  if (output_) {
+  for (Listener& l : listeners_) {
     if (speechLine)
-      utterances_.SayWords(text);
-    else
-      utterances_.Ordinary(col, row, text);
-  } else if (speechLine && windowOpen_ && row == 1) {
+      l.utterances.SayWords(text);
+    else if (!(modelWaiting_ && l.output->ShowsModel()))
+      l.utterances.Ordinary(col, row, text);
+  }
+  if (!speaks_ && speechLine && windowOpen_ && row == 1) {
     // Only the latest word: beside the one before, a reader that compares
     // screens may read both.
     written_.fill(false);
@@ -77,7 +111,7 @@ void SpeechHost::Heard(const VideoState& video, int col, int row,
 void SpeechHost::SpeechWindow(const VideoState& video, bool open) {
   if (open == windowOpen_) return;
   if (open) {
-    if (output_) utterances_.SayBegins();
+    for (Listener& l : listeners_) l.utterances.SayBegins();
     savedRow_ = video.cells[0];
     // The window has already put the cursor on row 1: keep the one shown.
     const VideoState& cursorFrom = haveShown_ ? shown_ : video;
@@ -86,29 +120,53 @@ void SpeechHost::SpeechWindow(const VideoState& video, bool open) {
     const uint8_t a = video.At(1, 1).attr;
     windowAttr_ = static_cast<uint8_t>((a & 0xF0) + (a >> 4));
     written_.fill(false);
-  } else if (output_) {
-    utterances_.SayEnds();
+  } else {
+    for (Listener& l : listeners_) l.utterances.SayEnds();
   }
   windowOpen_ = open;
   inner_.SpeechWindow(Shown(video), open);
 }
 
 void SpeechHost::Highlighted(std::string_view text, bool afterDraw) {
-  if (output_ && output_->SpeaksHighlight(afterDraw)) utterances_.Alone(text);
+  for (Listener& l : listeners_)
+    if (l.output->SpeaksHighlight(afterDraw)) l.utterances.Alone(text);
   inner_.Highlighted(text, afterDraw);
 }
 
+void SpeechHost::AwaitingModelKey(std::string_view model, size_t next) {
+  // What was said before the wait (the line's announcement, the help after
+  // a wrong key) comes first, so that an output showing the model knows
+  // it has words showing.
+  FlushSpeech();
+  modelWaiting_ = !model.empty();
+  std::string rest;
+  for (size_t i = next; i < model.size(); ++i)
+    rest += Cp437ToUtf8(static_cast<uint8_t>(model[i]));
+  for (Listener& l : listeners_) l.output->ModelAwaits(rest);
+  inner_.AwaitingModelKey(model, next);
+}
+
+void SpeechHost::CueSounded(std::string_view word) {
+  // What was said before the cue reaches the outputs before it.
+  FlushSpeech();
+  for (Listener& l : listeners_) l.output->Cue(word);
+  inner_.CueSounded(word);
+}
+
 void SpeechHost::FlushSpeech() {
-  if (!output_) return;
-  std::vector<std::string> batch = utterances_.Take();
-  if (!batch.empty()) output_->Speak(batch);
+  for (Listener& l : listeners_) {
+    std::vector<std::string> batch = l.utterances.Take();
+    if (!batch.empty()) l.output->Speak(batch);
+  }
 }
 
 void SpeechHost::Wait(int64_t deadlineMs, KeySink& sink) {
   // Only a wait that may block ends an utterance: the kit's look for a
   // waiting key (a deadline of now) does not.
   if (deadlineMs < 0 || deadlineMs > inner_.NowMs()) FlushSpeech();
-  inner_.Wait(deadlineMs, sink);
+  if (outputs_.empty()) return inner_.Wait(deadlineMs, sink);
+  PressWatch watch(sink, outputs_);
+  inner_.Wait(deadlineMs, watch);
 }
 
 }  // namespace kq

@@ -1,10 +1,14 @@
 // A host in front of the terminal host that decides where the heard stream
 // goes, so that no part of the program needs to know.
 //
-// With a speech output, each utterance of the heard stream (see
-// utterances.h) goes to it when the program next waits, and the speech
-// window is never drawn: row 1 and the cursor stay on the display as they
-// were when it opened. Without one, the speech line is drawn on the
+// Each output (a voice, a braille display) gets the utterances of the heard
+// stream (see utterances.h) when the program next waits, along with the
+// sound cues, the typing line's model and the student's key presses.
+//
+// With a speech output that speaks instead of the screen, each utterance of the
+// heard stream (see utterances.h) goes to it when the program next waits, and
+// the speech window is never drawn: row 1 and the cursor stay on the display as
+// they were when it opened. Without one, the speech line is drawn on the
 // display as a cleared row in the window's invisible colour that shows
 // only the word just written (video memory keeps what the program wrote
 // there), so that a screen reader that compares screens finds each word
@@ -14,10 +18,12 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
-#include "host/speech/speech_output.h"
-#include "host/speech/utterances.h"
 #include "host/interface/host.h"
+#include "host/shared/speech_output.h"
+#include "host/speech/speech_mode.h"
+#include "host/speech/utterances.h"
 
 namespace kq {
 
@@ -25,6 +31,9 @@ class SpeechHost : public Host {
  public:
   // `output` null: the speech line on the screen.
   SpeechHost(Host& inner, SpeechOutput* output);
+  // Any number of outputs; the speech line is on the screen unless one of
+  // them replaces it.
+  SpeechHost(Host& inner, std::vector<SpeechOutput*> outputs);
 
   int64_t NowMs() override { return inner_.NowMs(); }
   void Present(const VideoState& video) override;
@@ -34,6 +43,8 @@ class SpeechHost : public Host {
              bool speechLine) override;
   void SpeechWindow(const VideoState& video, bool open) override;
   void Highlighted(std::string_view text, bool afterDraw) override;
+  void AwaitingModelKey(std::string_view model, size_t next) override;
+  void CueSounded(std::string_view word) override;
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override { inner_.StartTone(hz); }
   void StopTone() override { inner_.StopTone(); }
@@ -51,9 +62,18 @@ class SpeechHost : public Host {
   VideoState Shown(const VideoState& video) const;
   void Show(const VideoState& shown);
 
+  // Each output cuts its own utterances: they differ in what they leave
+  // out (highlighted items, the echo of typing).
+  struct Listener {
+    SpeechOutput* output;
+    UtteranceBuilder utterances;
+  };
+
   Host& inner_;
-  SpeechOutput* output_;
-  UtteranceBuilder utterances_;
+  std::vector<Listener> listeners_;
+  std::vector<SpeechOutput*> outputs_;  // the same, for the key watch
+  bool speaks_ = false;                 // an output replaces the speech line
+  bool modelWaiting_ = false;           // a typing line is waiting for keys
 
   bool windowOpen_ = false;
   // With an output: row 1 and the cursor as they were when the window

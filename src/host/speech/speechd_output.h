@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "host/speech/speech_output.h"
+#include "host/shared/speech_output.h"
 #include "host/speech/speech_queue.h"
 
 namespace kq {

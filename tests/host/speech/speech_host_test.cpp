@@ -9,8 +9,10 @@
 #include "kit/crt.h"
 #include "kit/menu.h"
 #include "screen/speech_line.h"
+#include "screen/windows_boxes.h"
 #include "shell/run_reset.h"
 #include "support/test_machine.h"
+#include "typing/typed_line.h"
 
 namespace kq {
 namespace {
@@ -144,6 +146,67 @@ TEST_F(SpeechHostTest, TheEndClearPassesThrough) {
     EXPECT_EQ(display.endClears, 1);
     EXPECT_EQ(Row(display.Screen(), 1), std::string(80, ' '));
   }
+}
+
+// An output that shows the words beside the screen (a braille display):
+// everything it is told, in order.
+class ShowingOutput : public SpeechOutput {
+ public:
+  void Speak(const std::vector<std::string>& u) override {
+    std::string line = "say:";
+    for (const std::string& s : u) line += (line.size() > 4 ? "|" : "") + s;
+    events.push_back(line);
+  }
+  bool ReplacesSpeechLine() const override { return false; }
+  bool ShowsModel() const override { return true; }
+  void ModelAwaits(std::string_view rest) override {
+    events.push_back("model:" + std::string(rest));
+  }
+  void Cue(std::string_view word) override {
+    events.push_back("cue:" + std::string(word));
+  }
+  void KeyPressed() override { events.push_back("key"); }
+  std::vector<std::string> events;
+};
+
+// A voice and a display together: the voice hears the echo of the typing,
+// the display instead learns where the model stands before each wait, and
+// both get what was said before a cue ahead of its word.
+TEST_F(SpeechHostTest, EachOutputGetsTheStreamItsOwnWay) {
+  RecordingOutput voice;
+  ShowingOutput braille;
+  speech = std::make_unique<SpeechHost>(
+      display, std::vector<SpeechOutput*>{&voice, &braille});
+  kit::Attach(*speech);
+  ResetRunState();
+  SpeechWordPauseMs = 0;
+  OpenPlainWindow(5, 11, 75, 12, 0x1F);
+  ReadingWidth = WindowWidth();
+  display.Type("xab");
+  TypingTally tally;
+  EXPECT_EQ(TypeLine("LSab", tally), kLineCompleted);
+  EXPECT_EQ(braille.events, (std::vector<std::string>{
+                                "say:a b", "model:ab",  // the opening
+                                "key", "cue:wrong", "say:a b", "model:ab",  // x
+                                "key", "model:b",                           // a
+                                "key", "cue:done", "model:"}));             // b
+  EXPECT_EQ(voice.batches, (std::vector<std::vector<std::string>>{
+                               {"a b"}, {"a b"}, {"a"}, {"b"}}));
+}
+
+// An output that only shows the words leaves the speech line on the
+// screen for the student's screen reader.
+TEST_F(SpeechHostTest, AShowingOutputLeavesTheSpeechLineOnTheScreen) {
+  ShowingOutput braille;
+  Start(&braille);
+  SpeechWordPauseMs = 0;
+  Say("ab cd", false, false, {});
+  bool alone = false;
+  for (const auto& f : display.frames)
+    alone |= f.heard && Row(f.shown, 1) == "ab" + std::string(78, ' ');
+  EXPECT_TRUE(alone);
+  kit::WaitForKeyUntil(kit::NowMs() + 100);
+  EXPECT_EQ(braille.events, (std::vector<std::string>{"say:ab cd"}));
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "support/program_in_pty.h"
+
 namespace kq {
 namespace {
 
@@ -31,18 +33,8 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// Polls `done` every 10 ms for at most `seconds` (a bound against a hang,
-// not a measurement).
-template <typename F>
-bool Eventually(F done, int seconds = 10) {
-  const auto until =
-      std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using test::Eventually;
+using test::ProgramInPty;
 
 class PrivateSpeechd {
  public:
@@ -146,102 +138,11 @@ TEST(SpeechdOutputTest, NoServerMeansNoOutput) {
   unsetenv("SPEECHD_ADDRESS");
 }
 
-// The program in a pseudo-terminal, of 80 x 25 unless asked otherwise.
-class ProgramInPty {
- public:
-  ProgramInPty(const std::vector<std::string>& args,
-               const std::string& speechdAddress, int cols = 80,
-               int rows = 25) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master_);
-    unlockpt(master_);
-    Resize(cols, rows);
-    const std::string slave = ptsname(master_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      const int fd = open(slave.c_str(), O_RDWR);
-      ioctl(fd, TIOCSCTTY, 0);
-      dup2(fd, 0);
-      dup2(fd, 1);
-      dup2(fd, 2);
-      setenv("TERM", "xterm", 1);
-      setenv("SPEECHD_ADDRESS", speechdAddress.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(KEYQUILL_PROGRAM)};
-      for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(KEYQUILL_PROGRAM, argv.data());
-      _exit(127);
-    }
-  }
-  ~ProgramInPty() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-  }
-  // The terminal's new size; the program hears of it by SIGWINCH.
-  void Resize(int cols, int rows) {
-    winsize ws{};
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ioctl(master_, TIOCSWINSZ, &ws);
-  }
-  void Type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
-  }
-  // How often the program's output so far holds `text`.
-  size_t Count(const std::string& text) {
-    Read();
-    size_t n = 0;
-    for (size_t at = output_.find(text); at != std::string::npos;
-         at = output_.find(text, at + 1))
-      ++n;
-    return n;
-  }
-  // Reads the program's output until it holds `text` (at most 10 s).
-  bool Shows(const std::string& text) {
-    return Eventually([&] {
-      Read();
-      return output_.find(text) != std::string::npos;
-    });
-  }
-  // The exit status once the program has ended (at most 10 s), else -1.
-  int ExitStatus() {
-    int status = -1;
-    if (!Eventually([&] {
-          Read();
-          return waitpid(pid_, &status, WNOHANG) == pid_;
-        }))
-      return -1;
-    exited_ = true;
-    return status;
-  }
-
- private:
-  void Read() {
-    pollfd p{master_, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-      char buf[4096];
-      const ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      output_.append(buf, static_cast<size_t>(n));
-    }
-  }
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  std::string output_;
-};
-
 TEST(SpeechdOutputTest, AStoppedServerLeavesKeysAndScreenResponsive) {
   PrivateSpeechd server;
   REQUIRE_SPEECHD(server);
   ProgramInPty program({"/NT", "--speech=speechd", "--no-sound"},
-                       server.Address());
+                       {{"SPEECHD_ADDRESS", server.Address()}});
   ASSERT_TRUE(program.Shows("Press Enter to begin"));
   // Connected: the notice is spoken.
   ASSERT_TRUE(Eventually([&] { return server.SaidContains("demonstration"); }))
@@ -273,7 +174,7 @@ TEST(SpeechdOutputTest, TheSizeNoticeIsSpokenAndAKeyHasItSaidAgain) {
     return n;
   };
   ProgramInPty program({"/NT", "--speech=speechd", "--no-sound"},
-                       server.Address(), 70, 20);
+                       {{"SPEECHD_ADDRESS", server.Address()}}, 70, 20);
   ASSERT_TRUE(program.Shows("Please make it larger."));
   ASSERT_TRUE(Eventually([&] { return spoken() >= 1; }));
   program.Type("\r");
