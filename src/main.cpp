@@ -20,6 +20,7 @@
 #include "host/braille/braille_output.h"
 #include "host/speech/fenrir_output.h"
 #include "host/speech/fenrir_socket.h"
+#include "host/speech/orca_session.h"
 #include "host/speech/speech_host.h"
 #include "host/speech/speechd_output.h"
 #include "host/terminal/linux_console.h"
@@ -28,6 +29,7 @@
 #include "options/linux_options.h"
 #include "screen/speech_line.h"
 #include "shell/program.h"
+#include "state/presentation.h"
 
 namespace {
 
@@ -37,6 +39,10 @@ constexpr int kNotATerminalExitCode = 3;
 // How long --speech=fenrir looks for the socket before it uses the screen.
 constexpr int kFenrirWaitStepMs = 50;
 constexpr int kFenrirWaitTries = 20;
+
+// The speech-line pause Orca 43 over VTE needs to report each row of words
+// on its own, measured with it (see the README).
+constexpr int kOrcaSpeechPauseMs = 30;
 
 // The speech output the mode asks for; null for the speech line on the
 // screen (also when the asked-for output cannot be had).
@@ -56,6 +62,8 @@ kq::SpeechMode ToSpeechMode(kq::SpeechChoice choice) {
       return kq::SpeechMode::Fenrir;
     case kq::SpeechChoice::Speechd:
       return kq::SpeechMode::Speechd;
+    case kq::SpeechChoice::Orca:
+      return kq::SpeechMode::Orca;
     case kq::SpeechChoice::Auto:
       break;
   }
@@ -137,14 +145,27 @@ int main(int argc, char** argv) {
       fenrir = OpenFenrir();
     }
   }
+  // Orca reads the terminal itself: the speech line, in its profile.
+  const bool orca =
+      speechMode == kq::SpeechMode::Orca ||
+      (speechMode == kq::SpeechMode::Auto && !fenrir &&
+       kq::OrcaReadsSession("/proc", getuid(), kq::OwnDesktopSession()));
+  int speechPause = choices.speechPauseMs;
+  if (orca) {
+    kq::NameShownAsTyped = true;
+    kq::SpeechLineWholeRows = true;
+    if (!choices.speechPauseGiven) speechPause = kOrcaSpeechPauseMs;
+  }
+  kq::StillScreens = choices.still || orca;
   std::unique_ptr<kq::SpeechdOutput> speechd;
   if (speechMode == kq::SpeechMode::Speechd)
     speechd = kq::SpeechdOutput::Open();
   output =
       fenrir ? static_cast<kq::SpeechOutput*>(fenrir.get()) : speechd.get();
   // Spoken elsewhere, the words need no time on the screen.
-  kq::SpeechWordPauseMs = output ? 0 : choices.speechPauseMs;
+  kq::SpeechWordPauseMs = output ? 0 : speechPause;
   kq::SpeechHost speechHost(host, {output, braille.get()});
+  speechHost.SetWordsOverRow(orca);
   int code = kq::RunKeyquill(speechHost, choices.tutorParams);
   speechHost.FlushSpeech();
   host.Stop();

@@ -1,10 +1,11 @@
 #include "davozazadaz/board.h"
 
-#include "lessons/lessons.h"
 #include "kit/crt.h"
+#include "lessons/lessons.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
 #include "state/color_scheme_tables.h"
+#include "state/presentation.h"
 #include "state/student.h"
 #include "typing/typed_line.h"
 
@@ -98,17 +99,25 @@ void PushWord(GameState& game, int steps) {
                            row);
     return;
   }
+  // On a still screen the whistle sounds as usual, but the word is drawn
+  // only where it ends up.
   for (int column = 0; column < steps * kColumnsPerStep; ++column) {
     game.currentWord = (" " + game.currentWord).substr(0, kTrackColumns);
-    kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord, kMarkerCol,
-                           row);
-    if (game.currentWord.find_first_not_of(' ') == std::string::npos) {
+    const bool gone =
+        game.currentWord.find_first_not_of(' ') == std::string::npos;
+    if (!StillScreens || gone)
+      kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord,
+                             kMarkerCol, row);
+    if (gone) {
       game.currentWord.clear();
       kit::FastWriteKeepAttr("     ", kMarkerCol, row);
       return;
     }
     Tone(static_cast<uint16_t>(game.currentWord.size() * 100), 2);
   }
+  if (StillScreens)
+    kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord, kMarkerCol,
+                           row);
 }
 
 int StepsFor(int32_t ms, int tickSeconds) {

@@ -10,6 +10,7 @@
 #include "screen/speech_line.h"
 #include "screen/windows_boxes.h"
 #include "state/color_scheme_tables.h"
+#include "state/presentation.h"
 #include "state/student.h"
 
 namespace kq {
@@ -64,11 +65,19 @@ uint8_t SolidAttr() { return static_cast<uint8_t>((2 + kit::Random(6)) * 17); }
 // Three pairs of frame cells light up: one on each side edge, one on the
 // bottom edge at an odd column. Colour mode only; attributes only.
 void TwinkleFrame() {
-  if (DisplayMode != kColourMode) return;
+  if (DisplayMode != kColourMode || StillScreens) return;
   kit::ChangeAttribute(2, kLeft, kTop + kit::Random(15), SolidAttr());
   kit::ChangeAttribute(2, kRight - 1, kTop + kit::Random(15), SolidAttr());
   const int x = (6 + kit::Random(66)) | 1;
   kit::ChangeAttribute(2, x, kBottom, SolidAttr());
+}
+
+// Between two twinkles; on a still screen, until a key comes.
+void TwinklePause() {
+  if (StillScreens)
+    kit::WaitForKeyUntil(-1);
+  else
+    kit::Delay(kTwinkleMs);
 }
 
 void ClearArea(int x1, int y1, int x2, int y2, int background) {
@@ -139,7 +148,7 @@ void ShowHighFive() {
   kit::WriteLn();
   for (;;) {
     TwinkleFrame();
-    kit::Delay(kTwinkleMs);
+    TwinklePause();
     if (!OtherKeyWaiting()) continue;
     WaitKey();
     if (LastKey == kEnter || LastKey == kEscape) break;
@@ -151,9 +160,13 @@ void ShowCongratulations() {
   Say("Congratulations " + StudentName + " " + std::string(kSpokenPlayAgain),
       false, false, kNoExceptions);
   for (int k = 1; k <= kKeys; ++k) ClearKey(k, kKeyBottom, 0);
-  do {
-    PianoPass();
-  } while (!OtherKeyWaiting());
+  // Still, one pass of the show, which then stays as it ends.
+  PianoPass();
+  while (!OtherKeyWaiting())
+    if (StillScreens)
+      kit::WaitForKeyUntil(-1);
+    else
+      PianoPass();
   WaitKeyIn(kEnterOnly);
   ResetScreen();
 }
@@ -168,7 +181,7 @@ void ShowTimeUp() {
   kit::FastWrite(kPlayAgain, 12, 12, ColorScheme.StatusAttr);
   while (!OtherKeyWaiting()) {
     TwinkleFrame();
-    kit::Delay(kTwinkleMs);
+    TwinklePause();
   }
   WaitKeyIn(kEnterOnly);
   CloseTopWindow();

@@ -47,6 +47,7 @@ std::optional<SpeechChoice> ParseSpeech(std::string_view text) {
   if (text == "screen") return SpeechChoice::Screen;
   if (text == "fenrir") return SpeechChoice::Fenrir;
   if (text == "speechd") return SpeechChoice::Speechd;
+  if (text == "orca") return SpeechChoice::Orca;
   return std::nullopt;
 }
 
@@ -120,6 +121,9 @@ std::variant<LinuxOptions, OptionsExit> ParseLinuxOptions(
       case kNoSoundOption:
         options.sound = false;
         break;
+      case kStillOption:
+        options.still = true;
+        break;
       case kSpeechOption: {
         std::optional<SpeechChoice> choice = ParseSpeech(optarg);
         if (!choice) return BadValue(SpecOf(id), optarg);
@@ -138,6 +142,7 @@ std::variant<LinuxOptions, OptionsExit> ParseLinuxOptions(
         std::optional<int> ms = ParseMs(optarg, pause ? 1000 : 5000);
         if (!ms) return BadValue(SpecOf(id), optarg);
         (pause ? options.speechPauseMs : options.escapeDelayMs) = *ms;
+        if (pause) options.speechPauseGiven = true;
         break;
       }
       case ':':

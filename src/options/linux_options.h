@@ -1,6 +1,7 @@
 // The options of the Linux program itself (--help, --version, --no-sound,
-// --speech, --braille, --speech-pause, --escape-delay), read as getopt_long
-// reads them. The tutor's own options ("/NT", "/COLOR", ...) and every other
+// --speech, --braille, --speech-pause, --still, --escape-delay), read as
+// getopt_long reads them. The tutor's own options ("/NT", "/COLOR", ...) and
+// every other
 // word are handed on to the tutor untouched and in order.
 #pragma once
 
@@ -11,7 +12,7 @@
 namespace kq {
 
 // Where announcements are spoken (see --speech).
-enum class SpeechChoice { Auto, Screen, Fenrir, Speechd };
+enum class SpeechChoice { Auto, Screen, Fenrir, Speechd, Orca };
 
 // Whether the braille display is used (see --braille): when BrlAPI answers,
 // the same saying why it could not be had, or never.
@@ -31,6 +32,8 @@ struct LinuxOptions {
   SpeechChoice speech = SpeechChoice::Auto;
   BrailleChoice braille = BrailleChoice::Auto;
   int speechPauseMs = 0;
+  bool speechPauseGiven = false;  // a profile's own pause gives way to it
+  bool still = false;
   int escapeDelayMs = 0;
   // The words for the tutor, in the order given.
   std::vector<std::string> tutorParams;

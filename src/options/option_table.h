@@ -15,6 +15,7 @@ enum OptionId {
   kSpeechOption,
   kBrailleOption,
   kSpeechPauseOption,
+  kStillOption,
   kEscapeDelayOption,
 };
 

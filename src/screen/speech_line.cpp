@@ -1,6 +1,7 @@
 #include "screen/speech_line.h"
 
 #include <string>
+#include <vector>
 
 #include "kit/crt.h"
 #include "kit/windows.h"
@@ -9,6 +10,7 @@
 namespace kq {
 
 int SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
+bool SpeechLineWholeRows = false;
 
 namespace {
 
@@ -54,6 +56,75 @@ bool Speakable(uint8_t ch, bool names, const CharSet& exceptions) {
 }
 
 void CloseSpeechLine() { CloseTopWindow(); }
+
+void SpeechPause() {
+  if (SpeechWordPauseMs > 0)
+    kit::WaitForKeyUntil(kit::NowMs() + SpeechWordPauseMs);
+}
+
+// Columns of row 1, first to last.
+struct Stretch {
+  int first, last;
+  int Width() const { return last - first + 1; }
+};
+
+// Whole rows go where row 1 holds the widest stretch of blanks and
+// box-drawing characters (column 80 left out: writing there scrolls the
+// one-row window), so that putting the row back afterwards brings back
+// nothing a synthesizer says. Where that stretch is narrow, they take the
+// row from column 1.
+Stretch QuietStretch() {
+  constexpr int kNarrowest = 30;
+  Stretch best{1, 0};
+  int start = 0;
+  for (int col = 1; col < kScreenCols; ++col) {
+    const uint8_t ch = kit::ReadCharAt(col, 1);
+    if (ch != ' ' && ch != 0 && (ch < 0xB0 || ch > 0xDF)) {
+      start = 0;
+      continue;
+    }
+    if (start == 0) start = col;
+    if (col - start + 1 > best.Width()) best = {start, col};
+  }
+  if (best.Width() < kNarrowest) best = {1, kScreenCols - 1};
+  return best;
+}
+
+// The words gathered into rows of at most `width` columns, with one space
+// between words and none after the last, so that the row ends at the
+// cursor. A row of one character gets a space after it, so that it never
+// looks like the echo of a key.
+std::vector<std::string> WholeRows(const std::vector<std::string>& words,
+                                   int width) {
+  std::vector<std::string> rows;
+  std::string row;
+  for (const std::string& word : words) {
+    if (!row.empty() &&
+        static_cast<int>(row.size() + word.size()) + 1 > width) {
+      rows.push_back(row);
+      row.clear();
+    }
+    if (!row.empty()) row += ' ';
+    row += word.substr(0, width);
+  }
+  if (!row.empty()) rows.push_back(row);
+  for (std::string& r : rows)
+    if (r.size() == 1) r += ' ';
+  return rows;
+}
+
+// Writes the rows one after another over the same stretch of a fresh line,
+// until a key waits.
+void SpeakRows(const std::vector<std::string>& words) {
+  const Stretch stretch = QuietStretch();
+  const std::vector<std::string> rows = WholeRows(words, stretch.Width());
+  for (size_t i = 0; i < rows.size() && !kit::KeyPressed(); ++i) {
+    if (i > 0) kit::Write("\r\n");
+    kit::GotoXY(stretch.first, 1);
+    kit::Write(rows[i]);
+    SpeechPause();
+  }
+}
 
 }  // namespace
 
@@ -108,10 +179,7 @@ void SpeakWord(std::string_view word) {
   if (static_cast<int>(word.size()) > kScreenCols - kit::WhereX())
     kit::Write("\r\n");
   // Screen readers that compare screens miss a word overwritten at once.
-  auto pause = [] {
-    if (SpeechWordPauseMs > 0)
-      kit::WaitForKeyUntil(kit::NowMs() + SpeechWordPauseMs);
-  };
+  auto pause = SpeechPause;
   if (kit::WhereX() + static_cast<int>(word.size()) == kScreenCols) {
     // The space goes into column 80, and writing it scrolls the row away:
     // show the word for its pause first, then write the space.
@@ -133,11 +201,18 @@ void Say(std::string_view text, bool spelled, bool names,
   // What was drawn just before, and the opened line, get the same pause as
   // a word, so that a screen reader that compares screens does not take
   // them together with the first word.
-  if (SpeechWordPauseMs > 0)
-    kit::WaitForKeyUntil(kit::NowMs() + SpeechWordPauseMs);
+  SpeechPause();
+  // Whole rows: the words are gathered first, and written at the end.
+  std::vector<std::string> gathered;
+  auto speak = [&gathered](std::string_view word) {
+    if (SpeechLineWholeRows)
+      gathered.emplace_back(word);
+    else
+      SpeakWord(word);
+  };
   while (!text.empty()) {
     while (!text.empty() && text.front() == ' ') {
-      if (Speakable(' ', names, exceptions)) SpeakWord(PunctuationName(' '));
+      if (Speakable(' ', names, exceptions)) speak(PunctuationName(' '));
       text.remove_prefix(1);
     }
     std::string_view token = text.substr(0, text.find(' '));
@@ -145,8 +220,7 @@ void Say(std::string_view text, bool spelled, bool names,
     while (!token.empty()) {
       const auto first = static_cast<uint8_t>(token.front());
       if (Contains(PunctuationMarks, first)) {
-        if (Speakable(first, names, exceptions))
-          SpeakWord(PunctuationName(first));
+        if (Speakable(first, names, exceptions)) speak(PunctuationName(first));
         token.remove_prefix(1);
       } else {
         size_t length = 0;
@@ -160,11 +234,11 @@ void Say(std::string_view text, bool spelled, bool names,
           std::string_view run = token.substr(0, length);
           token.remove_prefix(length);
           if (names && Contains(Capitals, static_cast<uint8_t>(run.front())))
-            SpeakWord("CAP");
+            speak("CAP");
           if (spelled) {
-            for (char c : run) SpeakWord(std::string_view(&c, 1));
+            for (char c : run) speak(std::string_view(&c, 1));
           } else {
-            SpeakWord(run);
+            speak(run);
           }
         }
       }
@@ -175,6 +249,7 @@ void Say(std::string_view text, bool spelled, bool names,
       }
     }
   }
+  if (!gathered.empty()) SpeakRows(gathered);
   CloseSpeechLine();
 }
 

@@ -16,6 +16,13 @@ namespace kq {
 extern int SpeechWordPauseMs;
 constexpr int kDefaultSpeechWordPauseMs = 10;
 
+// Each announcement written as whole rows of words, each row in one write
+// followed by the pause, instead of a word at a time: for a screen reader
+// that speaks the text the terminal reports as inserted (Orca), to which
+// every write is a message of its own and a lone letter or number is taken
+// for the echo of a key. Off unless the command line chooses it.
+extern bool SpeechLineWholeRows;
+
 void Say(std::string_view text, bool spelled, bool names,
          const CharSet& exceptions);
 void SpeakWord(std::string_view word);

@@ -12,6 +12,7 @@
 #include "shell/program.h"
 #include "shell/run_reset.h"
 #include "shell/title_screen.h"
+#include "state/presentation.h"
 #include "state/run_state.h"
 #include "typing/key_stats.h"
 #include "typing/typed_line.h"
@@ -46,9 +47,11 @@ void SetDefaults() {
   kit::SetTextColor(ColorScheme.ScreenForeground);
   // Windows have no shadows in the kit, so nothing to switch off for them.
   // The name entry, the editor's only user, wants the text as typed, in
-  // capitals, starting in insert mode.
-  kit::EditorOptions() = {
-      .forceUpper = true, .trimBlanks = false, .insertByDefault = true};
+  // capitals (unless the reader needs to find each typed letter on the
+  // screen), starting in insert mode.
+  kit::EditorOptions() = {.forceUpper = !NameShownAsTyped,
+                          .trimBlanks = false,
+                          .insertByDefault = true};
   StudentSettings = kDefaultStudentSettings;
   SoundCuesOn = true;
   ProductTitle = std::string(kProductTitle);

@@ -11,6 +11,7 @@
 #include "shell/program.h"
 #include "shell/title_art.h"
 #include "shell/title_screen.h"
+#include "state/presentation.h"
 
 namespace kq {
 namespace {
@@ -128,7 +129,8 @@ void ShowTitleScreen(std::string_view title, std::string_view version) {
   kit::SetCursorShape(CursorShape::Hidden);
   bool speechWasOff = SpeechLineOff;
   SpeechLineOff = true;
-  for (int top = kFirstTop; top >= kLastTop; --top) {
+  // Still, the title is drawn once where it ends up.
+  for (int top = StillScreens ? kLastTop : kFirstTop; top >= kLastTop; --top) {
     DrawFrame(top, title, version);
     kit::Delay(kFrameMs);
   }
@@ -136,8 +138,12 @@ void ShowTitleScreen(std::string_view title, std::string_view version) {
   Announce(title, version);
   SpeechLineOff = speechWasOff;
   for (;;) {
-    Twinkle();
-    Fade();
+    if (StillScreens) {
+      kit::WaitForKeyUntil(-1);
+    } else {
+      Twinkle();
+      Fade();
+    }
     if (!kit::KeyPressed()) continue;
     WaitKey();
     // Minus shares its code with Alt-X's scan code, so it ends too.

@@ -10,6 +10,7 @@
 #include "drills/screen_text.h"
 #include "game_support.h"
 #include "screen/sound_cues.h"
+#include "state/presentation.h"
 
 namespace kq {
 namespace {
@@ -80,6 +81,31 @@ TEST_F(BoardTest, AnAttemptMovesTheWordByTheHalfTicksItTook) {
           << c.ms;
       EXPECT_EQ(LaneTrimmed(2), "    asdf") << c.ms;
     }
+  }
+}
+
+// Still, the word is drawn only where it stops, after the whistle that
+// carries the slide's timing.
+TEST_F(BoardTest, OnAStillScreenAWordJumpsToWhereItStops) {
+  for (const bool still : {false, true}) {
+    test::TestMachine fresh;
+    HeadlessHost& h = fresh.host;
+    ResetGame();
+    StillScreens = still;
+    h.Pause(kFirstWordReady);
+    TypeIn(h, "asdf", 7500);
+    h.Snapshot("sliding", 60);
+    StartGame(game);
+    PlayAttempt(game);
+    StillScreens = false;
+    std::string sliding = Lane(h.SnapshotAt("sliding"), 1);
+    sliding.erase(sliding.find_last_not_of(' ') + 1);
+    if (still)
+      EXPECT_EQ(sliding, kMarker + "asdf");
+    else
+      EXPECT_NE(sliding, kMarker + "asdf");
+    EXPECT_EQ(LaneTrimmed(1), kMarker + std::string(60, ' ') + "asdf") << still;
+    EXPECT_EQ(game.wordIndex, 1) << still;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "game_support.h"
 #include "kit/windows.h"
 #include "screen/sound_cues.h"
+#include "state/presentation.h"
 
 namespace kq {
 namespace {
@@ -90,23 +91,27 @@ TEST_F(ScreensTest, EscapeOrEnterEndsTheTableAndTogglesDoNot) {
   }
 }
 
-TEST_F(ScreensTest, LightsTwinkleOnlyInColour) {
+TEST_F(ScreensTest, LightsTwinkleOnlyInColourAndNotOnAStillScreen) {
   for (const uint8_t mode : {kColourMode, kMonochromeMode, kLcdMode}) {
     for (const bool timeUp : {false, true}) {
-      test::TestMachine fresh;
-      ResetGame();
-      test::UseDisplayMode(mode);
-      fresh.host.Snapshot("lit", 1000).Press("Enter");
-      if (timeUp)
-        ShowTimeUp();
-      else
-        ShowHighFive();
-      EXPECT_EQ(LastKey, 13);
-      const int lit = LitCells(fresh.host.SnapshotAt("lit"));
-      if (mode == kColourMode)
-        EXPECT_GT(lit, 20) << timeUp;
-      else
-        EXPECT_EQ(lit, 0) << int{mode} << " " << timeUp;
+      for (const bool still : {false, true}) {
+        test::TestMachine fresh;
+        ResetGame();
+        test::UseDisplayMode(mode);
+        StillScreens = still;
+        fresh.host.Snapshot("lit", 1000).Press("Enter");
+        if (timeUp)
+          ShowTimeUp();
+        else
+          ShowHighFive();
+        StillScreens = false;
+        EXPECT_EQ(LastKey, 13);
+        const int lit = LitCells(fresh.host.SnapshotAt("lit"));
+        if (mode == kColourMode && !still)
+          EXPECT_GT(lit, 20) << timeUp;
+        else
+          EXPECT_EQ(lit, 0) << int{mode} << " " << timeUp << " " << still;
+      }
     }
   }
 }

@@ -130,7 +130,7 @@ struct Refused {
 };
 
 TEST(LinuxOptionsTest, AWrongOptionEndsWithOneLineNamingItAndCode64) {
-  const std::string speech = "auto, screen, fenrir or speechd";
+  const std::string speech = "auto, screen, fenrir, speechd or orca";
   const std::string pause = "0 to 1000 milliseconds";
   const std::string delay = "0 to 5000 milliseconds";
   const std::string lists = " (keyquill --help lists the options)";
@@ -177,6 +177,36 @@ TEST(LinuxOptionsTest, AWrongOptionEndsWithOneLineNamingItAndCode64) {
   }
 }
 
+// Orca's profile has a pause of its own, which only a pause given on the
+// command line overrides.
+TEST(LinuxOptionsTest, OrcaStillAndWhetherAPauseWasGiven) {
+  const struct {
+    std::vector<std::string> args;
+    SpeechChoice speech;
+    bool still, pauseGiven;
+  } cases[] = {
+      {{"--speech=orca"}, SpeechChoice::Orca, false, false},
+      {{"--still"}, SpeechChoice::Auto, true, false},
+      {{"--speech", "orca", "--speech-pause=10", "--sti"},
+       SpeechChoice::Orca,
+       true,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    const auto parsed = Parse(c.args);
+    ASSERT_TRUE(std::holds_alternative<LinuxOptions>(parsed));
+    const LinuxOptions& options = std::get<LinuxOptions>(parsed);
+    EXPECT_EQ(options.speech, c.speech);
+    EXPECT_EQ(options.still, c.still);
+    EXPECT_EQ(options.speechPauseGiven, c.pauseGiven);
+  }
+  const auto wrong = Parse({"--still=yes"});
+  ASSERT_TRUE(std::holds_alternative<OptionsExit>(wrong));
+  EXPECT_EQ(std::get<OptionsExit>(wrong).text,
+            "keyquill: --still takes no value\n");
+}
+
 TEST(LinuxOptionsTest, HelpIsTheTutorsUsageThenEveryLinuxOption) {
   const std::string help = HelpText(Context());
   std::string usage;
@@ -185,9 +215,10 @@ TEST(LinuxOptionsTest, HelpIsTheTutorsUsageThenEveryLinuxOption) {
   const std::string linux = help.substr(usage.size());
   for (const char* option :
        {"-h, --help ", "/?", "--version ", "--no-sound ", "--speech=MODE ",
-        "--braille=MODE ", "--speech-pause=MS ", "--escape-delay=MS "})
+        "--braille=MODE ", "--speech-pause=MS ", "--still ",
+        "--escape-delay=MS "})
     EXPECT_NE(linux.find(option), std::string::npos) << option;
-  EXPECT_NE(linux.find("auto (default), screen, fenrir or speechd"),
+  EXPECT_NE(linux.find("auto (default), screen, fenrir, speechd or orca"),
             std::string::npos);
   EXPECT_NE(linux.find("0 to 1000, default 10\n"), std::string::npos);
   EXPECT_NE(linux.find("0 to 5000, default 25\n"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "screen/windows_boxes.h"
 #include "shell/title_art.h"
+#include "state/presentation.h"
 #include "support/test_machine.h"
 
 namespace kq {
@@ -131,6 +132,25 @@ TEST(TitleScreenTest, StarsTwinkleOnlyOnEmptyCells) {
   }
   EXPECT_GT(stars, 0);
   EXPECT_EQ(TextAt(risen, 28, 16, 25), "Keyquill, Student Program");
+}
+
+// Still, the title is drawn once in its final place and then stays as it
+// is; the announcements are the same.
+TEST(TitleScreenTest, StillItStandsInPlaceAtOnceAndNothingTwinkles) {
+  test::TestMachine machine;
+  StillScreens = true;
+  HeadlessHost& host = machine.host;
+  host.Snapshot("drawn", 20).Snapshot("later", 30000).Press("Esc");
+  EXPECT_EQ(test::RunScenario(host, {}), 0);
+  StillScreens = false;
+  const VideoState& drawn = host.SnapshotAt("drawn");
+  EXPECT_EQ(TextAt(drawn, 28, 16, 25), "Keyquill, Student Program");
+  EXPECT_EQ(TextAt(drawn, 1, 24, 79),
+            CenterInField("Press Enter to continue or Escape to exit.", 79));
+  EXPECT_EQ(drawn.cells, host.SnapshotAt("later").cells);
+  EXPECT_TRUE(
+      host.SpeechText().ends_with("Press Enter to continue or Escape to exit "))
+      << host.SpeechText();
 }
 
 TEST(DemoNoticeTest, AltXOnlyClicksAndEscapeEnds) {

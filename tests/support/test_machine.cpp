@@ -2,6 +2,7 @@
 
 #include "screen/speech_line.h"
 #include "shell/run_reset.h"
+#include "state/presentation.h"
 
 namespace kq::test {
 
@@ -9,6 +10,9 @@ TestMachine::TestMachine() {
   kit::Attach(host);
   ResetRunState();
   SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
+  SpeechLineWholeRows = false;
+  StillScreens = false;
+  NameShownAsTyped = false;
 }
 
 int RunScenario(Host& host, const std::vector<std::string>& params) {

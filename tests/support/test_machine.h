@@ -13,7 +13,8 @@ namespace kq::test {
 
 // Attaches a fresh headless host, puts the virtual PC back to power-on and
 // every subsystem's run-wide state back to its start-up values
-// (ResetRunState), with the default speech-word pause.
+// (ResetRunState), with the default speech-word pause and the screen
+// presented as without a profile (words one at a time, animations on).
 struct TestMachine {
   HeadlessHost host;
   TestMachine();

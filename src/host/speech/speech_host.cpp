@@ -50,7 +50,8 @@ VideoState SpeechHost::Shown(const VideoState& video) const {
     v.cursorRow = savedCursorRow_;
   } else {
     for (int i = 0; i < kScreenCols; ++i)
-      if (!written_[i]) row[i] = Cell{' ', windowAttr_};
+      if (!written_[i])
+        row[i] = wordsOverRow_ ? savedRow_[i] : Cell{' ', windowAttr_};
   }
   return v;
 }

@@ -35,6 +35,12 @@ class SpeechHost : public Host {
   // them replaces it.
   SpeechHost(Host& inner, std::vector<SpeechOutput*> outputs);
 
+  // On the screen, the words are shown over row 1 as it was instead of on
+  // a cleared row, so that putting the row back changes only the cells
+  // they covered (for a reader that speaks every change of text, as Orca
+  // does).
+  void SetWordsOverRow(bool on) { wordsOverRow_ = on; }
+
   int64_t NowMs() override { return inner_.NowMs(); }
   void Present(const VideoState& video) override;
   void PresentEndClear(const VideoState& video) override;
@@ -74,6 +80,7 @@ class SpeechHost : public Host {
   std::vector<SpeechOutput*> outputs_;  // the same, for the key watch
   bool speaks_ = false;                 // an output replaces the speech line
   bool modelWaiting_ = false;           // a typing line is waiting for keys
+  bool wordsOverRow_ = false;
 
   bool windowOpen_ = false;
   // With an output: row 1 and the cursor as they were when the window

@@ -5,10 +5,12 @@
 namespace kq {
 
 enum class SpeechMode {
-  Auto,  // the student's screen reader's socket when there is one, else Screen
+  Auto,     // Fenrir's socket when there is one, else Orca when it runs, else
+            // Screen
   Screen,   // the speech line on row 1, for a screen reader that reads it
   Fenrir,   // the Fenrir screen reader's remote control socket
   Speechd,  // speech-dispatcher
+  Orca,     // the speech line, written the way the Orca screen reader reads it
 };
 
 }  // namespace kq

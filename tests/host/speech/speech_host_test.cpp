@@ -53,11 +53,13 @@ constexpr char kTitle[] = "== MARY; Keyboard Drill ASDF ==";
 
 class SpeechHostTest : public ::testing::Test {
  protected:
-  void Start(SpeechOutput* output) {
+  void Start(SpeechOutput* output, bool overRow = false) {
     speech = std::make_unique<SpeechHost>(display, output);
+    speech->SetWordsOverRow(overRow);
     kit::Attach(*speech);
     ResetRunState();
     SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
+    SpeechLineWholeRows = overRow;
     kit::ClrScr();
     kit::GotoXY(3, 12);
     kit::Flush();
@@ -65,6 +67,13 @@ class SpeechHostTest : public ::testing::Test {
     // Drawn straight into video memory just before the announcement.
     kit::FastWrite(kTitle, 1, 1, 0x1F);
     kit::FastWrite("frame", 3, 5, 0x1F);
+  }
+  void TearDown() override { SpeechLineWholeRows = false; }
+  std::vector<DisplayRecorder::Frame> HeardFrames() const {
+    std::vector<DisplayRecorder::Frame> heard;
+    for (const auto& f : display.frames)
+      if (f.heard) heard.push_back(f);
+    return heard;
   }
   DisplayRecorder display;
   std::unique_ptr<SpeechHost> speech;
@@ -97,6 +106,77 @@ TEST_F(SpeechHostTest, OnTheScreenEachWordStandsAloneOnAClearedRow) {
   // Afterwards the title is back.
   kit::Flush();
   EXPECT_EQ(Row(display.Screen(), 1).substr(0, 31), kTitle);
+}
+
+// Orca's profile: an announcement reaches the terminal as whole rows of
+// words written over row 1 as it stood, in its widest stretch of blanks and
+// box lines, so that the terminal reports each row as one insertion ending
+// at the cursor and putting row 1 back brings back nothing but blanks and
+// lines. A lone letter gets a space after it, so that it is never one
+// inserted character (which Orca takes for a key's echo); a number is
+// written in the row with the words around it.
+TEST_F(SpeechHostTest, ForOrcaEachRowOfWordsIsOneWriteOverRowOne) {
+  const std::string title(kTitle);  // columns 1 to 31, blanks after
+  const std::string row1 = title + std::string(80 - title.size(), ' ');
+  const struct {
+    const char* text;
+    bool spelled, names;
+    std::string words;  // as written from column 32
+  } cases[] = {
+      {"Copyright 1994-1996", false, false, "Copyright 1994 1996"},
+      {"df ", true, true, "d f space"},
+      {"k", true, false, "k "},
+  };
+  for (const auto& c : cases) {
+    display.frames.clear();
+    Start(nullptr, true);
+    Say(c.text, c.spelled, c.names, {});
+    // The drawing before it reached the display on its own, row 1 as it
+    // was.
+    ASSERT_FALSE(display.frames.empty());
+    EXPECT_FALSE(display.frames.front().heard);
+    EXPECT_EQ(Row(display.frames.front().shown, 5).substr(2, 5), "frame");
+    EXPECT_EQ(Row(display.frames.front().shown, 1), row1) << c.text;
+    const auto heard = HeardFrames();
+    ASSERT_EQ(heard.size(), 1u) << c.text;
+    EXPECT_EQ(Row(heard[0].shown, 1),
+              row1.substr(0, 31) + c.words + row1.substr(31 + c.words.size()))
+        << c.text;
+    // The words end at the cursor.
+    EXPECT_EQ(heard[0].shown.cursorRow, 1);
+    EXPECT_EQ(heard[0].shown.cursorCol, 32 + static_cast<int>(c.words.size()));
+    kit::Flush();
+    EXPECT_EQ(Row(display.Screen(), 1), row1) << c.text;
+  }
+}
+
+TEST_F(SpeechHostTest, ForOrcaALongAnnouncementTakesSeveralRowsInOneStretch) {
+  Start(nullptr, true);
+  std::string text;
+  for (int i = 0; i < 9; ++i) text += "abcdefghi ";
+  Say(text, false, false, {});
+  // Four words fill 39 of the 48 columns from 32 to 79; each row begins
+  // afresh over row 1 as it was.
+  const std::string four = "abcdefghi abcdefghi abcdefghi abcdefghi";
+  std::vector<std::string> rows;
+  // (The line ends between them show row 1 as it was.)
+  for (const auto& f : HeardFrames())
+    if (Row(f.shown, 1)[31] == 'a') rows.push_back(Row(f.shown, 1).substr(31));
+  const std::string blank(49 - 39, ' ');
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{four + blank, four + blank,
+                                      "abcdefghi" + std::string(40, ' ')}));
+}
+
+// Where row 1 has no wide stretch of blanks and lines, the words take it
+// from column 1.
+TEST_F(SpeechHostTest, ForOrcaANarrowStretchLeavesTheWordsAtColumnOne) {
+  Start(nullptr, true);
+  kit::FastWrite(std::string(50, 'x'), 30, 1, 0x1F);
+  Say("ab cd", false, false, {});
+  const auto heard = HeardFrames();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(Row(heard[0].shown, 1).substr(0, 7), "ab cdRY");
 }
 
 TEST_F(SpeechHostTest, WithAnOutputTheSpeechLineNeverReachesTheDisplay) {
