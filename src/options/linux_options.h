@@ -1,8 +1,7 @@
 // The options of the Linux program itself (--help, --version, --no-sound,
 // --speech, --braille, --speech-pause, --still, --escape-delay), read as
 // getopt_long reads them. The tutor's own options ("/NT", "/COLOR", ...) and
-// every other
-// word are handed on to the tutor untouched and in order.
+// every other word are handed on to the tutor untouched and in order.
 #pragma once
 
 #include <string>

@@ -17,10 +17,12 @@ extern int SpeechWordPauseMs;
 constexpr int kDefaultSpeechWordPauseMs = 10;
 
 // Each announcement written as whole rows of words, each row in one write
-// followed by the pause, instead of a word at a time: for a screen reader
-// that speaks the text the terminal reports as inserted (Orca), to which
-// every write is a message of its own and a lone letter or number is taken
-// for the echo of a key. Off unless the command line chooses it.
+// ending at the cursor and followed by the pause, in row 1's widest stretch
+// of blanks and box lines, instead of a word at a time from column 1: for
+// a screen reader that speaks the text the terminal reports as inserted
+// (Orca), to which every write is a message of its own and a lone letter
+// or number may look like the echo of a key. Off unless the command line
+// chooses it.
 extern bool SpeechLineWholeRows;
 
 void Say(std::string_view text, bool spelled, bool names,

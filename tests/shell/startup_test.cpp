@@ -3,6 +3,8 @@
 #include "screen/sound_cues.h"
 #include "shell/color_scheme_choice.h"
 #include "shell/program.h"
+#include "state/presentation.h"
+#include "state/student.h"
 #include "support/test_machine.h"
 
 namespace kq {
@@ -110,6 +112,25 @@ TEST(StartupTest, EscapeAtNameEntryClearsInStartColours) {
   EXPECT_TRUE(ClearedIn(host.Screen(), 0x07));
   EXPECT_EQ(host.endClears, 1);  // the host shows it in its own colours
   EXPECT_TRUE(host.breakCheck);
+}
+
+// For a reader that echoes a key only when its character appears at the
+// cursor, the name field shows the letters as typed; the name is kept in
+// capitals either way.
+TEST(StartupTest, TheNameFieldShowsCapitalsOrTheLettersAsTyped) {
+  for (const bool asTyped : {false, true}) {
+    test::TestMachine machine;
+    NameShownAsTyped = asTyped;
+    HeadlessHost& host = machine.host;
+    host.Press("Enter").Type("ann").Snapshot("typed").Press("Enter");
+    EXPECT_EQ(test::RunScenario(host, {"/NT"}), -1);
+    NameShownAsTyped = false;
+    EXPECT_NE(host.RowText(host.SnapshotAt("typed"), 10)
+                  .find(asTyped ? "Student name : ann" : "Student name : ANN"),
+              std::string::npos)
+        << host.RowText(host.SnapshotAt("typed"), 10);
+    EXPECT_EQ(StudentName, "ANN");
+  }
 }
 
 // Rows 1-23 keep the ordering screen; rows 24-25 are a blank strip in 07

@@ -34,7 +34,7 @@ TEST(OrcaSessionTest, SameSessionNeedsTheSameDisplayAndNoOtherBus) {
   } cases[] = {
       {kOurs, kOurs, true},
       {{"", ":0", ""}, kOurs, true},  // no bus named: the display decides
-      {{"unix:path=/tmp/other", ":0", ""}, kOurs, false},
+      {{"unix:path=/run/user/1000/other-bus", ":0", ""}, kOurs, false},
       {{kOurs.dbusAddress, ":1", ""}, kOurs, false},
       {{kOurs.dbusAddress, "", "wayland-0"}, kOurs, false},
       {{kOurs.dbusAddress, ":0", "wayland-0"},
