@@ -40,9 +40,10 @@ constexpr int kNotATerminalExitCode = 3;
 constexpr int kFenrirWaitStepMs = 50;
 constexpr int kFenrirWaitTries = 20;
 
-// The speech-line pause Orca 43 over VTE needs to report each row of words
-// on its own, measured with it (see the README).
-constexpr int kOrcaSpeechPauseMs = 30;
+// How long a row of words stays for Orca 43 over VTE, measured with it (see
+// the README): Orca looks for the cursor at the row's end only when it gets
+// to the insertion, which takes it longer while it is busy.
+constexpr int kOrcaSpeechPauseMs = 100;
 
 // The speech output the mode asks for; null for the speech line on the
 // screen (also when the asked-for output cannot be had).
