@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 #include <dirent.h>
@@ -21,18 +20,34 @@ constexpr std::string_view kPtySuffix = ".sock";
 constexpr const char* kConsoleSocket = "fenrirscreenreader-deamon.sock";
 constexpr int kMaxAncestors = 64;
 
+// The whole of a small text file (stdio rather than a file stream, which
+// would bring the C++ locale machinery in); nullopt when it cannot be read.
+std::optional<std::string> ReadText(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "re");
+  if (!file) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    text.append(buffer, n);
+  const bool failed = std::ferror(file);
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return text;
+}
+
 // The parent of `pid`, from /proc; nullopt when it cannot be read.
 std::optional<pid_t> ParentOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (!std::getline(in, stat)) return std::nullopt;
+  const std::optional<std::string> stat =
+      ReadText("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return std::nullopt;
   // "pid (comm) state ppid ...": the command name may hold anything, so
   // read after its last closing parenthesis.
-  const size_t close = stat.rfind(')');
+  const size_t close = stat->rfind(')');
   if (close == std::string::npos) return std::nullopt;
   char state = 0;
   long parent = 0;
-  if (std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) != 2)
+  if (std::sscanf(stat->c_str() + close + 1, " %c %ld", &state, &parent) != 2)
     return std::nullopt;
   return static_cast<pid_t>(parent);
 }
@@ -54,11 +69,13 @@ bool Trusted(const std::string& path) {
 }  // namespace
 
 std::string FenrirSocketDir() {
-  std::ifstream in(kSettingsFile);
-  std::string line;
+  const std::string text = ReadText(kSettingsFile).value_or("");
   bool inRemote = false;
-  while (std::getline(in, line)) {
-    line = Trim(line);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = Trim(text.substr(start, end - start));
+    start = end + 1;
     if (line.starts_with('[')) {
       inRemote = line == "[remote]";
     } else if (inRemote && line.starts_with("socketpath=")) {
