@@ -160,6 +160,13 @@ std::string CodesetOfLocaleName(std::string_view name) {
 }
 
 std::optional<GlyphTable> GlyphsForLocale(std::string& codeset) {
+  // A locale named as UTF-8 is UTF-8 whether it is installed or not, so it
+  // is not loaded: that saves its tables (and iconv's module cache) a place
+  // in the program's memory.
+  if (CodesetOfLocaleName(CtypeLocaleName()) == "UTF-8") {
+    codeset = "UTF-8";
+    return Utf8Glyphs();
+  }
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current ? current : "C";
   if (std::setlocale(LC_CTYPE, "")) {

@@ -33,8 +33,9 @@ std::string CodesetOfLocaleName(std::string_view name);
 // The table for the user's locale (LC_ALL, LC_CTYPE, LANG), with the name
 // of its character set in `codeset`. A locale that is named but not
 // installed counts by the character set in its name, since the terminal
-// follows the name and not the installed locales. LC_CTYPE is set for the
-// conversion and put back after. Empty as GlyphsForCharset is.
+// follows the name and not the installed locales; a locale named as UTF-8
+// is taken at its name without loading it. Otherwise LC_CTYPE is set for
+// the conversion and put back after. Empty as GlyphsForCharset is.
 std::optional<GlyphTable> GlyphsForLocale(std::string& codeset);
 
 }  // namespace kq
