@@ -1,18 +1,26 @@
 #include "host/speech/orca_session.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <sys/stat.h>
 
 namespace kq {
 namespace {
 
+// The whole file, empty when it cannot be read (stdio rather than a file
+// stream, which would bring the C++ locale machinery in).
 std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "re");
+  if (!file) return text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    text.append(buffer, n);
+  std::fclose(file);
+  return text;
 }
 
 std::string_view BaseName(std::string_view path) {
