@@ -107,7 +107,10 @@ int main(int argc, char** argv) {
 
   // Braille beside any speech: the words for the fingers too.
   std::unique_ptr<kq::BrailleOutput> braille;
-  if (choices.braille != kq::BrailleChoice::Off) {
+  // `auto` loads libbrlapi only where a BRLTTY may serve this machine.
+  if (choices.braille == kq::BrailleChoice::On ||
+      (choices.braille == kq::BrailleChoice::Auto &&
+       kq::BrailleOutput::ServerMayAnswer())) {
     std::string why;
     braille = kq::BrailleOutput::Open(why);
     // Said before the screen is taken, so that it is still there on the

@@ -5,10 +5,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 
+#include <dirent.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -185,6 +188,23 @@ struct BrailleOutput::Channel {
     changed.notify_all();
   }
 };
+
+bool BrailleOutput::ServerMayAnswer() {
+  const char* host = std::getenv("BRLAPI_HOST");
+  if (host && *host) return true;
+  DIR* folder = opendir(BRLAPI_SOCKETPATH);
+  if (!folder) return false;
+  bool any = false;
+  while (const dirent* entry = readdir(folder)) {
+    if (std::strcmp(entry->d_name, ".") != 0 &&
+        std::strcmp(entry->d_name, "..") != 0) {
+      any = true;
+      break;
+    }
+  }
+  closedir(folder);
+  return any;
+}
 
 std::unique_ptr<BrailleOutput> BrailleOutput::Open(std::string& error,
                                                    int waitMs) {

@@ -34,6 +34,11 @@ class BrailleOutput : public SpeechOutput {
   static std::unique_ptr<BrailleOutput> Open(std::string& error,
                                              int waitMs = kOpenWaitMs);
 
+  // Whether a BrlAPI server may be there to open: BRLAPI_HOST names one, or
+  // the local server's socket folder holds a socket. Without either no
+  // BRLTTY serves this machine, and `auto` need not load libbrlapi.
+  static bool ServerMayAnswer();
+
   ~BrailleOutput() override;
   void Speak(const std::vector<std::string>& utterances) override;
   bool ReplacesSpeechLine() const override { return false; }

@@ -99,6 +99,8 @@ bool IsOrcaProcess(std::string_view comm, std::string_view cmdline) {
 
 bool OrcaReadsSession(const std::string& procRoot, uid_t uid,
                       const DesktopSession& ours) {
+  // Without a display of our own no Orca can read us: nothing to look for.
+  if (ours.x11Display.empty() && ours.waylandDisplay.empty()) return false;
   namespace fs = std::filesystem;
   std::error_code error;
   // Processes come and go while the folder is read: an error ends the look.
