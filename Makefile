@@ -9,8 +9,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES := g++ cmake make pkg-config libasound2-dev libspeechd-dev libbrlapi-dev libgtest-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-# The braille tests run a private BRLTTY.
-TEST_PACKAGES := brltty
+# The braille tests run a private BRLTTY; the renderer's replay test runs
+# pyte.
+TEST_PACKAGES := brltty python3 python3-pyte
 BENCH_PACKAGES := libbenchmark-dev python3
 DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian pkgconf
 DEB_BUILD ?= build-deb

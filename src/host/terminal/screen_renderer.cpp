@@ -40,11 +40,13 @@ void AppendParam(int n, std::string& out) {
 }  // namespace
 
 ScreenRenderer::ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle,
-                               BrightText bright, const GlyphTable& glyphs)
+                               BrightText bright, const GlyphTable& glyphs,
+                               const ScrollCaps& scroll)
     : colour_(colour),
       cursorStyle_(cursorStyle),
       bright_(bright),
-      glyphs_(glyphs) {}
+      glyphs_(glyphs),
+      scroll_(scroll) {}
 
 void ScreenRenderer::Invalidate() {
   cellsKnown_ = false;
@@ -193,8 +195,137 @@ void ScreenRenderer::SetCursorLook(CursorShape shape, std::string& out) {
   }
 }
 
+ScreenRenderer::Move ScreenRenderer::FindMove(const VideoState& video) const {
+  Move best;
+  if (!cellsKnown_ || !scroll_.region) return best;
+  auto sameRow = [&](int row, int shownRow) {
+    return std::memcmp(video.cells[row].data(), shown_[shownRow].data(),
+                       sizeof(shown_[0])) == 0;
+  };
+  std::array<bool, kScreenRows> changed{};
+  int changedRows = 0;
+  for (int row = 0; row < kScreenRows; ++row)
+    changedRows += changed[row] = !sameRow(row, row);
+  // A row or two changed in place (a letter, a status line): nothing moved.
+  if (changedRows < 2) return best;
+
+  // For each shift, the runs of rows that show what the terminal has
+  // `shift` rows further down (up: positive) or up (down: negative); the
+  // run that puts the most changed rows right wins.
+  int bestGain = 0;
+  for (int shift = 1 - kScreenRows; shift < kScreenRows; ++shift) {
+    if (shift == 0 ||
+        (shift > 0 ? !scroll_.CanScrollUp() : !scroll_.CanScrollDown()))
+      continue;
+    const int first = std::max(0, -shift);
+    const int last = std::min(kScreenRows, kScreenRows - shift) - 1;
+    // The run's rows from its first to its last changed one: rows at
+    // either end that show the same in place need not move.
+    int runFirst = -1, runLast = -1, gain = 0;
+    for (int row = first; row <= last + 1; ++row) {
+      if (row <= last && sameRow(row, row + shift)) {
+        if (changed[row]) {
+          if (runFirst < 0) runFirst = row;
+          runLast = row;
+          ++gain;
+        }
+        continue;
+      }
+      // Worth a scroll when it puts more rows right than it uncovers.
+      if (gain >= 2 && gain > std::abs(shift) && gain > bestGain) {
+        bestGain = gain;
+        best = shift > 0 ? Move{runFirst, runLast + shift, shift}
+                         : Move{runFirst + shift, runLast, shift};
+      }
+      runFirst = runLast = -1;
+      gain = 0;
+    }
+  }
+  return best;
+}
+
+void ScreenRenderer::ScrollRegion(const Move& move, const VideoState& video,
+                                  std::string& out) {
+  const bool up = move.shift > 0;
+  const int rows = std::abs(move.shift);
+  // The rows the scroll uncovers: at the bottom going up, at the top going
+  // down.
+  const int uncovered = up ? move.bottom - rows + 1 : move.top;
+
+  // Where the terminal fills uncovered rows with the background in force,
+  // scroll in the attribute of most of their blank cells, so that those
+  // need no drawing after. Monochrome styles (reverse, conceal) are not
+  // trusted to carry over; there, and without bce, they are drawn again.
+  const bool fill = scroll_.blankInBackground && colour_ == ColourMode::Colour;
+  uint8_t fillAttr = video.cells[uncovered][0].attr;
+  if (fill) {
+    std::array<int, 256> blanks{};
+    int most = 0;
+    for (int row = uncovered; row < uncovered + rows; ++row)
+      for (const Cell& cell : video.cells[row])
+        if (cell.ch == ' ' && ++blanks[cell.attr] > most) {
+          most = blanks[cell.attr];
+          fillAttr = cell.attr;
+        }
+    SetStyle(StyleOf(fillAttr), out);
+  }
+
+  out += "\x1b[";
+  AppendNumber(move.top + 1, out);
+  out += ';';
+  AppendNumber(move.bottom + 1, out);
+  out += 'r';
+  // The region set, the cursor goes to its bottom row to scroll up, to its
+  // top row to scroll down.
+  out += "\x1b[";
+  AppendNumber((up ? move.bottom : move.top) + 1, out);
+  out += 'H';
+  const std::string& oneRow = up ? scroll_.up : scroll_.down;
+  std::string byCount;
+  if (up ? scroll_.upByCount : scroll_.downByCount)
+    byCount = "\x1b[" + std::to_string(rows) + (up ? 'S' : 'T');
+  if (!oneRow.empty() &&
+      (byCount.empty() || oneRow.size() * rows <= byCount.size())) {
+    for (int i = 0; i < rows; ++i) out += oneRow;
+  } else {
+    out += byCount;
+  }
+  out += "\x1b[r";  // the whole screen again; the cursor is home
+  col_ = row_ = 0;
+
+  if (up) {
+    for (int row = move.top; row < uncovered; ++row)
+      shown_[row] = shown_[row + rows];
+  } else {
+    for (int row = move.bottom; row >= move.top + rows; --row)
+      shown_[row] = shown_[row - rows];
+  }
+  for (int row = uncovered; row < uncovered + rows; ++row)
+    for (int col = 0; col < kScreenCols; ++col) {
+      const uint8_t want = video.cells[row][col].attr;
+      // Not filled: recorded as different from anything it should show.
+      shown_[row][col] = Cell{' ', fill ? fillAttr : uint8_t(want ^ 0xFF)};
+    }
+
+  // A terminal wider than the screen filled the uncovered rows' far side
+  // in that background too: clear it back to the terminal's own colours.
+  if (fill && terminalCols_ > kScreenCols) {
+    out += "\x1b[0m";
+    for (int row = uncovered; row < uncovered + rows; ++row) {
+      out += "\x1b[";
+      AppendNumber(row + 1, out);
+      out += ';';
+      AppendNumber(kScreenCols + 1, out);
+      out += "H\x1b[K";
+    }
+    styleKnown_ = false;
+  }
+}
+
 void ScreenRenderer::Render(const VideoState& video, std::string& out) {
   static_assert(sizeof(Cell) == 2, "rows are compared as raw bytes");
+  if (const Move move = FindMove(video); move.shift != 0)
+    ScrollRegion(move, video, out);
   for (int row = 1; row <= kScreenRows; ++row) {
     // Most presents change a row or two: skip unchanged rows in one compare.
     if (cellsKnown_ &&

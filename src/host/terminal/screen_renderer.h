@@ -1,8 +1,10 @@
 // Turns the virtual PC's screen into the bytes that bring a terminal up to
 // date: only the cells that changed since the last frame, code page 437 in
 // the terminal's character set (UTF-8 unless told), attributes as SGR, then the
-// cursor's position, shape and visibility. Pure: it writes into a string and
-// does no I/O.
+// cursor's position, shape and visibility. When a band of whole rows moved up
+// or down since the last frame (a window scrolled), a terminal that has
+// scroll regions is told to scroll it first. Pure: it writes into a string
+// and does no I/O.
 #pragma once
 
 #include <array>
@@ -26,10 +28,16 @@ enum class BrightText : uint8_t {
 
 class ScreenRenderer {
  public:
-  // `glyphs` must outlive the renderer.
+  // `glyphs` must outlive the renderer. Without `scroll` (the default) moved
+  // rows are drawn cell by cell.
   ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle,
                  BrightText bright = BrightText::Aixterm,
-                 const GlyphTable& glyphs = Utf8Glyphs());
+                 const GlyphTable& glyphs = Utf8Glyphs(),
+                 const ScrollCaps& scroll = ScrollCaps());
+
+  // The terminal's width, when known: past column 80 a row scrolled in must
+  // be cleared back to the terminal's own colours.
+  void SetTerminalWidth(int cols) { terminalCols_ = cols; }
 
   // Forget what the terminal shows (it was cleared, resized or disturbed):
   // the next Render draws every cell and sets attribute, cursor and shape.
@@ -67,10 +75,21 @@ class ScreenRenderer {
   void PutCell(const Cell& cell, std::string& out);
   void SetCursorLook(CursorShape shape, std::string& out);
 
+  // A band of rows [top, bottom] (0-based) whose contents move by `shift`
+  // rows: up when positive, down when negative.
+  struct Move {
+    int top = 0, bottom = -1, shift = 0;
+  };
+  Move FindMove(const VideoState& video) const;
+  void ScrollRegion(const Move& move, const VideoState& video,
+                    std::string& out);
+
   ColourMode colour_;
   CursorStyleKind cursorStyle_;
   BrightText bright_;
   const GlyphTable& glyphs_;
+  ScrollCaps scroll_;
+  int terminalCols_ = kScreenCols;
   std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
   bool cellsKnown_ = false;
   int col_ = 0, row_ = 0;  // 0 = unknown

@@ -7,9 +7,16 @@
 namespace kq {
 namespace {
 
-// Indexes in the terminfo number and string sections (term.h order).
+// Indexes in the terminfo boolean, number and string sections (term.h
+// order).
+constexpr int kBackColorEraseIndex = 28;
 constexpr int kMaxColorsIndex = 13;
+constexpr int kChangeScrollRegionIndex = 3;
 constexpr int kCursorAddressIndex = 10;
+constexpr int kParmIndexIndex = 109;
+constexpr int kParmRindexIndex = 113;
+constexpr int kScrollForwardIndex = 129;
+constexpr int kScrollReverseIndex = 130;
 constexpr uint16_t kMagicLegacy = 0432;  // 16-bit numbers
 constexpr uint16_t kMagic32 = 01036;     // 32-bit numbers
 
@@ -66,6 +73,25 @@ constexpr std::string_view kColourFamilies[] = {
 };
 constexpr std::string_view kMonoFamilies[] = {"vt", "mach"};
 
+// A one-row scroll string that can be sent as it stands: no parameters, no
+// padding, short.
+bool Literal(const std::string& s) {
+  return !s.empty() && s.size() <= 8 && s.find('%') == std::string::npos &&
+         s.find("$<") == std::string::npos;
+}
+
+ScrollCaps ScrollCapsOf(const TermInfoEntry& e) {
+  ScrollCaps s;
+  if (e.changeScrollRegion != "\x1b[%i%p1%d;%p2%dr") return s;
+  if (Literal(e.scrollForward)) s.up = e.scrollForward;
+  if (Literal(e.scrollReverse)) s.down = e.scrollReverse;
+  s.upByCount = e.parmIndex == "\x1b[%p1%dS";
+  s.downByCount = e.parmRindex == "\x1b[%p1%dT";
+  s.region = !s.up.empty() || !s.down.empty() || s.upByCount || s.downByCount;
+  s.blankInBackground = s.region && e.backColorErase;
+  return s;
+}
+
 }  // namespace
 
 std::optional<TermInfoEntry> ParseTermInfo(const std::vector<uint8_t>& b) {
@@ -90,15 +116,33 @@ std::optional<TermInfoEntry> ParseTermInfo(const std::vector<uint8_t>& b) {
   if (tableAt + strTableSize > b.size()) return std::nullopt;
 
   TermInfoEntry entry;
+  entry.backColorErase = boolCount > kBackColorEraseIndex &&
+                         b[12 + namesSize + kBackColorEraseIndex] == 1;
   if (numCount > kMaxColorsIndex) {
     const size_t pos = numbersAt + numberSize * kMaxColorsIndex;
     entry.colors = numberSize == 4 ? Read32(b, pos) : Read16(b, pos);
     if (entry.colors < 0) entry.colors = -1;
   }
-  if (strCount > kCursorAddressIndex) {
-    const int16_t offset = Read16(b, stringsAt + 2 * kCursorAddressIndex);
-    entry.cursorAddress = offset >= 0 && offset < strTableSize;
-  }
+  // A string's offset into the table; negative when absent or cancelled.
+  auto offsetOf = [&](int index) -> int {
+    if (strCount <= index) return -1;
+    const int16_t offset = Read16(b, stringsAt + 2 * index);
+    return offset < strTableSize ? offset : -1;
+  };
+  auto stringAt = [&](int index) {
+    const int offset = offsetOf(index);
+    if (offset < 0) return std::string();
+    const auto* start = reinterpret_cast<const char*>(b.data() + tableAt);
+    return std::string(
+        start + offset,
+        strnlen(start + offset, static_cast<size_t>(strTableSize - offset)));
+  };
+  entry.cursorAddress = offsetOf(kCursorAddressIndex) >= 0;
+  entry.changeScrollRegion = stringAt(kChangeScrollRegionIndex);
+  entry.scrollForward = stringAt(kScrollForwardIndex);
+  entry.scrollReverse = stringAt(kScrollReverseIndex);
+  entry.parmIndex = stringAt(kParmIndexIndex);
+  entry.parmRindex = stringAt(kParmRindexIndex);
   return entry;
 }
 
@@ -143,6 +187,7 @@ TerminalCaps DecideTerminalCaps(const char* term, const char* noColor,
       return caps;
     }
     colours = entry->colors >= 8;
+    caps.scroll = ScrollCapsOf(*entry);
   } else {
     bool known = false;
     for (std::string_view family : kColourFamilies)

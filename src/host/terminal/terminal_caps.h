@@ -1,7 +1,8 @@
 // What the terminal named by TERM can do, as far as drawing the 80 x 25
 // screen is concerned: whether it can place its cursor at all, whether it
-// has colours, and how its cursor shape is set. Read from the compiled
-// terminfo entry where one is installed, else guessed from the name.
+// has colours, how its cursor shape is set and how it scrolls a band of rows.
+// Read from the compiled terminfo entry where one is installed, else guessed
+// from the name.
 #pragma once
 
 #include <cstdint>
@@ -21,16 +22,37 @@ enum class CursorStyleKind : uint8_t {
   None,          // the terminal has no way; the shape is left alone
 };
 
+// How the terminal moves a band of whole rows, as its terminfo entry says:
+// a scroll region set with CSI top;bottom r, then one row at a time (`up`,
+// `down`: the literal ind and ri strings) or n rows at once (CSI n S / T).
+// Nothing is used that the entry does not name in exactly that form.
+struct ScrollCaps {
+  bool region = false;  // csr is the DECSTBM sequence
+  std::string up, down;
+  bool upByCount = false, downByCount = false;
+  // Rows scrolled in take the background colour in force (bce).
+  bool blankInBackground = false;
+  bool CanScrollUp() const { return region && (!up.empty() || upByCount); }
+  bool CanScrollDown() const {
+    return region && (!down.empty() || downByCount);
+  }
+};
+
 struct TerminalCaps {
   DisplayKind display = DisplayKind::Unsupported;
   CursorStyleKind cursorStyle = CursorStyleKind::None;
   bool linuxConsole = false;  // TERM names the Linux console
+  ScrollCaps scroll;          // none without a terminfo entry
 };
 
-// The two capabilities taken from a compiled terminfo entry.
+// The capabilities taken from a compiled terminfo entry.
 struct TermInfoEntry {
   int colors = -1;             // max_colors, -1 when absent
   bool cursorAddress = false;  // cup present
+  bool backColorErase = false;
+  // Empty when absent.
+  std::string changeScrollRegion, scrollForward, scrollReverse, parmIndex,
+      parmRindex;
 };
 
 // Parses a compiled terminfo entry (legacy 16-bit or extended 32-bit number

@@ -52,7 +52,7 @@ TerminalHost::TerminalHost(TerminalOptions options)
                                                      : ColourMode::Monochrome,
                 caps_.cursorStyle,
                 caps_.linuxConsole ? BrightText::Bold : BrightText::Aixterm,
-                glyphs_) {
+                glyphs_, caps_.scroll) {
   decoder_.SetEscapeTimeout(options_.escapeDelayMs);
   // Until Start, break checking is whatever the terminal does now.
   termios t{};
@@ -222,6 +222,7 @@ void TerminalHost::CheckSize(bool redraw, std::string& out) {
     out += kClearScreen;
   }
   tooSmall_ = small;
+  renderer_.SetTerminalWidth(cols);
   renderer_.Invalidate();
   if (!small && redraw && haveLast_) renderer_.Render(last_, out);
 }

@@ -229,3 +229,53 @@ TEST(TooSmallNotice, NamesTheSizeAndWrapsToTheWidth) {
 
 }  // namespace
 }  // namespace kq
+
+namespace kq {
+namespace {
+
+// Rows 2-6 of a screen hold row2 ... row6 (in 07), or, moved up a row,
+// row3 ... row6 and a blank row 6.
+VideoState Rows(bool moved) {
+  VideoState v;
+  for (int row = 2; row <= 6; ++row) {
+    const std::string text = "row" + std::to_string(moved ? row + 1 : row);
+    if (moved && row == 6) continue;
+    for (size_t i = 0; i < text.size(); ++i)
+      v.At(1 + static_cast<int>(i), row).ch = static_cast<uint8_t>(text[i]);
+  }
+  return v;
+}
+
+TEST(RendererScroll, AMovedBandIsScrolledInItsRegionWhereTheTerminalCan) {
+  ScrollCaps caps;
+  caps.region = true;
+  caps.up = "\n";
+  caps.down = "\x1bM";
+  caps.blankInBackground = true;
+  struct Case {
+    ScrollCaps caps;
+    bool moved;
+    const char* bytes;
+  } cases[] = {
+      // Up: region (down to the blank row 7, which moves up too), a line
+      // feed at its bottom, the whole screen again.
+      {caps, true, "\x1b[2;7r\x1b[7H\n\x1b[r\x1b[H"},
+      // Down (back again): a reverse index at its top; row 2 drawn after.
+      {caps, false, "\x1b[2;6r\x1b[2H\x1bM\x1b[r\x1b[2;1Hrow2\x1b[H"},
+      // No scroll region: the rows are rewritten.
+      {ScrollCaps(), true,
+       "\x1b[2;4H3\x1b[3;4H4\x1b[4;4H5\x1b[5;4H6\x1b[6;1H    \x1b[H"},
+  };
+  for (const Case& c : cases) {
+    ScreenRenderer r(ColourMode::Colour, CursorStyleKind::None,
+                     BrightText::Aixterm, Utf8Glyphs(), c.caps);
+    std::string out;
+    r.Render(Rows(!c.moved), out);
+    out.clear();
+    r.Render(Rows(c.moved), out);
+    EXPECT_EQ(out, c.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace kq

@@ -73,6 +73,34 @@ TEST(TermInfo, ReadsAnInstalledEntry) {
   ASSERT_TRUE(e);
   EXPECT_EQ(e->colors, 256);
   EXPECT_TRUE(e->cursorAddress);
+  EXPECT_TRUE(e->backColorErase);
+  EXPECT_EQ(e->changeScrollRegion, "\x1b[%i%p1%d;%p2%dr");
+  EXPECT_EQ(e->scrollForward, "\n");
+  EXPECT_EQ(e->scrollReverse, "\x1bM");
+  EXPECT_EQ(e->parmIndex, "\x1b[%p1%dS");
+  EXPECT_EQ(e->parmRindex, "\x1b[%p1%dT");
+}
+
+TEST(TerminalCaps, ScrollsOnlyWithTheSequencesItKnows) {
+  TermInfoEntry xterm{256,  true,    true,          "\x1b[%i%p1%d;%p2%dr",
+                      "\n", "\x1bM", "\x1b[%p1%dS", "\x1b[%p1%dT"};
+  ScrollCaps s = DecideTerminalCaps("xterm", nullptr, xterm).scroll;
+  EXPECT_TRUE(s.CanScrollUp() && s.CanScrollDown());
+  EXPECT_TRUE(s.upByCount && s.downByCount && s.blankInBackground);
+  EXPECT_EQ(s.up, "\n");
+
+  TermInfoEntry padded = xterm;  // one row at a time, with padding: not used
+  padded.scrollForward = "\n$<5>";
+  padded.parmIndex = "";
+  EXPECT_FALSE(DecideTerminalCaps("x", nullptr, padded).scroll.CanScrollUp());
+  EXPECT_TRUE(DecideTerminalCaps("x", nullptr, padded).scroll.CanScrollDown());
+
+  TermInfoEntry otherRegion = xterm;  // not DECSTBM: no scrolling at all
+  otherRegion.changeScrollRegion = "\x1b[%p1%d;%p2%dr";
+  EXPECT_FALSE(DecideTerminalCaps("x", nullptr, otherRegion).scroll.region);
+  // Without a terminfo entry nothing is assumed.
+  EXPECT_FALSE(
+      DecideTerminalCaps("xterm", nullptr, std::nullopt).scroll.region);
 }
 
 struct CapsCase {
