@@ -80,4 +80,56 @@ void BM_RenderNothingChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderNothingChanged);
 
+kq::ScrollCaps XtermScroll() {
+  kq::ScrollCaps s;
+  s.region = true;
+  s.up = "\n";
+  s.down = "\x1bM";
+  s.upByCount = s.downByCount = s.blankInBackground = true;
+  return s;
+}
+
+// A letter and a status line: two rows changed, so the renderer looks for
+// moved rows and finds none.
+void BM_RenderTwoRowsNoneMoved(benchmark::State& state) {
+  kq::ScreenRenderer renderer(
+      kq::ColourMode::Colour, kq::CursorStyleKind::Decscusr,
+      kq::BrightText::Aixterm, kq::Utf8Glyphs(), XtermScroll());
+  kq::VideoState v = ColourfulScreen();
+  std::string out;
+  renderer.Render(v, out);
+  uint8_t ch = 'a';
+  for (auto _ : state) {
+    v.At(10, 12).ch = ch;
+    v.At(70, 24).ch = ch;
+    ch = ch == 'z' ? 'a' : static_cast<uint8_t>(ch + 1);
+    out.clear();
+    renderer.Render(v, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_RenderTwoRowsNoneMoved);
+
+// Rows 3-22 moved up a row with a new blank row at the bottom, as a work
+// area takes a new line: found and scrolled.
+void BM_RenderBandMovedUp(benchmark::State& state) {
+  kq::ScreenRenderer renderer(
+      kq::ColourMode::Colour, kq::CursorStyleKind::Decscusr,
+      kq::BrightText::Aixterm, kq::Utf8Glyphs(), XtermScroll());
+  kq::VideoState v = ColourfulScreen();
+  std::string out;
+  renderer.Render(v, out);
+  int n = 0;
+  for (auto _ : state) {
+    for (int row = 3; row < 22; ++row) v.cells[row - 1] = v.cells[row];
+    for (kq::Cell& c : v.cells[21]) c = kq::Cell{' ', 0x1E};
+    // Each new row unlike the twenty above it.
+    v.At(5, 22).ch = static_cast<uint8_t>('a' + n++ % 26);
+    out.clear();
+    renderer.Render(v, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_RenderBandMovedUp);
+
 }  // namespace

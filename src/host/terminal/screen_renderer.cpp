@@ -255,8 +255,10 @@ void ScreenRenderer::ScrollRegion(const Move& move, const VideoState& video,
   // Where the terminal fills uncovered rows with the background in force,
   // scroll in the attribute of most of their blank cells, so that those
   // need no drawing after. Monochrome styles (reverse, conceal) are not
-  // trusted to carry over; there, and without bce, they are drawn again.
-  const bool fill = scroll_.blankInBackground && colour_ == ColourMode::Colour;
+  // trusted to carry over; there, without bce, and where the rows are to be
+  // drawn again anyway, they are drawn again.
+  const bool fill = scroll_.blankInBackground && !scroll_.redrawScrolledIn &&
+                    colour_ == ColourMode::Colour;
   uint8_t fillAttr = video.cells[uncovered][0].attr;
   if (fill) {
     std::array<int, 256> blanks{};
@@ -268,6 +270,10 @@ void ScreenRenderer::ScrollRegion(const Move& move, const VideoState& video,
           fillAttr = cell.attr;
         }
     SetStyle(StyleOf(fillAttr), out);
+  } else if (scroll_.blankInBackground) {
+    // They come in the terminal's own colours, as past column 80.
+    out += "\x1b[0m";
+    styleKnown_ = false;
   }
 
   out += "\x1b[";
@@ -304,7 +310,8 @@ void ScreenRenderer::ScrollRegion(const Move& move, const VideoState& video,
     for (int col = 0; col < kScreenCols; ++col) {
       const uint8_t want = video.cells[row][col].attr;
       // Not filled: recorded as different from anything it should show.
-      shown_[row][col] = Cell{' ', fill ? fillAttr : uint8_t(want ^ 0xFF)};
+      shown_[row][col] =
+          Cell{' ', fill ? fillAttr : static_cast<uint8_t>(want ^ 0xFF)};
     }
 
   // A terminal wider than the screen filled the uncovered rows' far side

@@ -188,6 +188,7 @@ TerminalCaps DecideTerminalCaps(const char* term, const char* noColor,
     }
     colours = entry->colors >= 8;
     caps.scroll = ScrollCapsOf(*entry);
+    caps.scroll.redrawScrolledIn = caps.linuxConsole;
   } else {
     bool known = false;
     for (std::string_view family : kColourFamilies)

@@ -32,6 +32,10 @@ struct ScrollCaps {
   bool upByCount = false, downByCount = false;
   // Rows scrolled in take the background colour in force (bce).
   bool blankInBackground = false;
+  // They are drawn again all the same: the screen readers that emulate the
+  // Linux console (Fenrir's own terminal, on pyte) fill them in default
+  // colours whatever its terminfo entry says.
+  bool redrawScrolledIn = false;
   bool CanScrollUp() const { return region && (!up.empty() || upByCount); }
   bool CanScrollDown() const {
     return region && (!down.empty() || downByCount);

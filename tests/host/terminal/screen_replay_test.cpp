@@ -64,10 +64,12 @@ ScrollCaps XtermScroll() {
   return s;
 }
 
-// The Linux console: one row at a time only.
+// The Linux console: one row at a time only, and rows scrolled in drawn
+// again (replayed, as under Fenrir, on an emulator without bce).
 ScrollCaps ConsoleScroll() {
   ScrollCaps s = XtermScroll();
   s.upByCount = s.downByCount = false;
+  s.redrawScrolledIn = true;
   return s;
 }
 
@@ -91,8 +93,9 @@ Replay ReplayFrames(const std::vector<VideoState>& frames,
                           BrightText::Bold, glyphs, caps);
   renderer.SetTerminalWidth(cols);
   Replay result;
-  std::string file = "terminal " + std::to_string(cols) + " " +
-                     (caps.blankInBackground ? "1" : "0") + "\n";
+  std::string file =
+      "terminal " + std::to_string(cols) + " " +
+      (caps.blankInBackground && !caps.redrawScrolledIn ? "1" : "0") + "\n";
   std::string out = "\x1b[?7l";  // autowrap off, as the terminal host sets
   int index = 0;
   for (const VideoState& v : frames) {

@@ -88,6 +88,9 @@ TEST(TerminalCaps, ScrollsOnlyWithTheSequencesItKnows) {
   EXPECT_TRUE(s.CanScrollUp() && s.CanScrollDown());
   EXPECT_TRUE(s.upByCount && s.downByCount && s.blankInBackground);
   EXPECT_EQ(s.up, "\n");
+  EXPECT_FALSE(s.redrawScrolledIn);
+  EXPECT_TRUE(
+      DecideTerminalCaps("linux", nullptr, xterm).scroll.redrawScrolledIn);
 
   TermInfoEntry padded = xterm;  // one row at a time, with padding: not used
   padded.scrollForward = "\n$<5>";
