@@ -202,6 +202,7 @@ TEST_F(ReplayMachine, TheBrochuresPages) {
   for (int i = 0; i < 8; ++i) host.Press("PgUp");
   host.Press("Esc");
   Run([] { ViewBrochure(); });
+  ASSERT_GE(host.frames.size(), 15u);  // every page, there and back
   for (const ScrollCaps& caps : {XtermScroll(), NoBceScroll(), ScrollCaps()})
     EXPECT_EQ(ReplayFrames(host.frames, caps).error, "");
 }
@@ -214,6 +215,7 @@ TEST_F(ReplayMachine, ADrillsChart) {
   for (int i = 0; i < 16; ++i) host.Press("Right");
   host.Press("End").Press("Home").Press("Left").Press("s").Press("Esc");
   Run([] { ShowDrillChart("today's"); });
+  ASSERT_GE(host.frames.size(), 5u);
   for (const ScrollCaps& caps : {XtermScroll(), ScrollCaps()})
     EXPECT_EQ(ReplayFrames(host.frames, caps).error, "");
 }
