@@ -141,11 +141,18 @@ TEST_F(BrailleProgramTest, TitleMenuAndADrillLineOnTheDisplay) {
 
   // Killed outright, the program's connection closes with it, and BRLTTY
   // shows its own screen again at its next update (here: a display key).
+  // On a busy machine BRLTTY may notice the closed connection a moment
+  // after the kill, and a key pressed before then is lost with it: press
+  // again until the display shows BRLTTY's own screen.
   program->Kill();
-  from = brltty.FrameCount();
-  brltty.Press("LnDn");
-  EXPECT_GE(See("no screen", from), 0)
-      << "BRLTTY did not take the display back";
+  bool back = false;
+  for (int attempt = 0; attempt < 10 && !back; ++attempt) {
+    from = brltty.FrameCount();
+    brltty.Press("LnDn");
+    back = test::Eventually(
+        [&] { return brltty.Find("no screen", from) >= 0; }, 2);
+  }
+  EXPECT_TRUE(back) << "BRLTTY did not take the display back";
 }
 
 TEST_F(BrailleProgramTest, LearnTheKeyboardShowsEachKeysName) {
