@@ -195,56 +195,13 @@ void ScreenRenderer::SetCursorLook(CursorShape shape, std::string& out) {
   }
 }
 
-ScreenRenderer::Move ScreenRenderer::FindMove(const VideoState& video) const {
-  Move best;
-  if (!cellsKnown_ || !scroll_.region) return best;
-  auto sameRow = [&](int row, int shownRow) {
-    return std::memcmp(video.cells[row].data(), shown_[shownRow].data(),
-                       sizeof(shown_[0])) == 0;
-  };
-  std::array<bool, kScreenRows> changed{};
-  int changedRows = 0;
-  for (int row = 0; row < kScreenRows; ++row)
-    changedRows += changed[row] = !sameRow(row, row);
-  // A row or two changed in place (a letter, a status line): nothing moved.
-  if (changedRows < 2) return best;
-
-  // For each shift, the runs of rows that show what the terminal has
-  // `shift` rows further down (up: positive) or up (down: negative); the
-  // run that puts the most changed rows right wins.
-  int bestGain = 0;
-  for (int shift = 1 - kScreenRows; shift < kScreenRows; ++shift) {
-    if (shift == 0 ||
-        (shift > 0 ? !scroll_.CanScrollUp() : !scroll_.CanScrollDown()))
-      continue;
-    const int first = std::max(0, -shift);
-    const int last = std::min(kScreenRows, kScreenRows - shift) - 1;
-    // The run's rows from its first to its last changed one: rows at
-    // either end that show the same in place need not move.
-    int runFirst = -1, runLast = -1, gain = 0;
-    for (int row = first; row <= last + 1; ++row) {
-      if (row <= last && sameRow(row, row + shift)) {
-        if (changed[row]) {
-          if (runFirst < 0) runFirst = row;
-          runLast = row;
-          ++gain;
-        }
-        continue;
-      }
-      // Worth a scroll when it puts more rows right than it uncovers.
-      if (gain >= 2 && gain > std::abs(shift) && gain > bestGain) {
-        bestGain = gain;
-        best = shift > 0 ? Move{runFirst, runLast + shift, shift}
-                         : Move{runFirst + shift, runLast, shift};
-      }
-      runFirst = runLast = -1;
-      gain = 0;
-    }
-  }
-  return best;
+RowMove ScreenRenderer::FindMove(const VideoState& video) const {
+  if (!cellsKnown_ || !scroll_.region) return RowMove{};
+  return FindRowMove(shown_, video.cells, scroll_.CanScrollUp(),
+                     scroll_.CanScrollDown());
 }
 
-void ScreenRenderer::ScrollRegion(const Move& move, const VideoState& video,
+void ScreenRenderer::ScrollRegion(const RowMove& move, const VideoState& video,
                                   std::string& out) {
   const bool up = move.shift > 0;
   const int rows = std::abs(move.shift);
@@ -331,7 +288,7 @@ void ScreenRenderer::ScrollRegion(const Move& move, const VideoState& video,
 
 void ScreenRenderer::Render(const VideoState& video, std::string& out) {
   static_assert(sizeof(Cell) == 2, "rows are compared as raw bytes");
-  if (const Move move = FindMove(video); move.shift != 0)
+  if (const RowMove move = FindMove(video); move.shift != 0)
     ScrollRegion(move, video, out);
   for (int row = 1; row <= kScreenRows; ++row) {
     // Most presents change a row or two: skip unchanged rows in one compare.

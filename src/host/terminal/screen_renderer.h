@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/interface/video.h"
+#include "host/shared/row_move.h"
 #include "host/terminal/output_charset.h"
 #include "host/terminal/terminal_caps.h"
 
@@ -75,13 +76,10 @@ class ScreenRenderer {
   void PutCell(const Cell& cell, std::string& out);
   void SetCursorLook(CursorShape shape, std::string& out);
 
-  // A band of rows [top, bottom] (0-based) whose contents move by `shift`
-  // rows: up when positive, down when negative.
-  struct Move {
-    int top = 0, bottom = -1, shift = 0;
-  };
-  Move FindMove(const VideoState& video) const;
-  void ScrollRegion(const Move& move, const VideoState& video,
+  // The band of rows that moved since the last frame, where this terminal
+  // can scroll it.
+  RowMove FindMove(const VideoState& video) const;
+  void ScrollRegion(const RowMove& move, const VideoState& video,
                     std::string& out);
 
   ColourMode colour_;
@@ -90,7 +88,7 @@ class ScreenRenderer {
   const GlyphTable& glyphs_;
   ScrollCaps scroll_;
   int terminalCols_ = kScreenCols;
-  std::array<std::array<Cell, kScreenCols>, kScreenRows> shown_{};
+  ScreenCells shown_{};
   bool cellsKnown_ = false;
   int col_ = 0, row_ = 0;  // 0 = unknown
   Style style_;
