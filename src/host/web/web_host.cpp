@@ -1,0 +1,92 @@
+#include "host/web/web_host.h"
+
+namespace kq::web {
+
+void ConnectionChannel::Receive(int64_t deadlineMs,
+                                std::vector<std::string>& into) {
+  connection_.Receive(deadlineMs);
+  auto& in = connection_.Incoming();
+  while (!in.empty()) {
+    into.push_back(std::move(in.front()));
+    in.pop_front();
+  }
+}
+
+WebHost::WebHost(MessageChannel& channel)
+    : channel_(channel), startMs_(channel.NowMs()) {}
+
+void WebHost::Present(const VideoState& video) {
+  // Encoded when the message goes: several screens between two waits
+  // cost only their last one.
+  latest_ = video;
+  changed_ = true;
+}
+
+void WebHost::Heard(const VideoState& video, int, int, std::string_view, bool) {
+  Present(video);
+}
+
+void WebHost::StartTone(unsigned hz) {
+  AppendToneStart(hz, NowMs(), out_);
+  toneOn_ = true;
+}
+
+void WebHost::StopTone() {
+  if (!toneOn_) return;
+  AppendToneStop(NowMs(), out_);
+  toneOn_ = false;
+}
+
+void WebHost::Speak(const std::vector<std::string>& utterances) {
+  for (const std::string& u : utterances) AppendUtterance(u, out_);
+}
+
+void WebHost::Flush() {
+  if (changed_) {
+    // The screen before the other commands: an utterance comes with the
+    // screen it speaks of.
+    std::string screen;
+    encoder_.Encode(latest_, screen);
+    out_.insert(0, screen);
+    changed_ = false;
+  }
+  if (out_.empty()) return;
+  channel_.Send(out_);
+  out_.clear();
+}
+
+void WebHost::End(int exitCode) {
+  AppendProgramEnd(exitCode, out_);
+  Flush();
+}
+
+void WebHost::Wait(int64_t deadlineMs, KeySink& sink) {
+  Flush();
+  for (bool first = true;; first = false) {
+    if (!incoming_.empty()) {
+      bool delivered = false;
+      for (const std::string& message : incoming_) {
+        const std::optional<BrowserKey> key = ParseKeyMessage(message);
+        if (!key) {
+          ++badMessages_;
+          continue;
+        }
+        if (const std::optional<KeyEvent> event = keys_.Map(*key)) {
+          sink.OnKeyEvent(*event);
+          delivered = true;
+        }
+      }
+      incoming_.clear();
+      if (delivered) return;
+    }
+    if (channel_.Closed()) throw ProgramEnd{kConnectionLostExitCode};
+    if (!first && deadlineMs >= 0 && NowMs() >= deadlineMs) return;
+    const int64_t until = deadlineMs < 0 ? -1 : deadlineMs + startMs_;
+    channel_.Receive(until, incoming_);
+    if (incoming_.empty() && !channel_.Closed() && deadlineMs >= 0 &&
+        NowMs() >= deadlineMs)
+      return;
+  }
+}
+
+}  // namespace kq::web

@@ -1,0 +1,98 @@
+// The host for one student's run in a web browser, over the connection
+// the page opened: the screen as changed cells and the cursor, the tones
+// with their times, the utterances of the heard stream (as a speech
+// output, behind the speech host, the same as Fenrir's), and the keys the
+// page reports, as the kitty keyboard protocol would give them. What the
+// program does between two waits goes to the page in one message when it
+// next waits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/interface/host.h"
+#include "host/shared/speech_output.h"
+#include "host/web/browser_keys.h"
+#include "host/web/screen_encoder.h"
+#include "host/web/web_connection.h"
+
+namespace kq::web {
+
+// The transport under the host: the real WebConnection, or a test's.
+class MessageChannel {
+ public:
+  virtual ~MessageChannel() = default;
+  virtual bool Send(std::string_view message) = 0;
+  // As WebConnection::Receive, the messages appended to `into`.
+  virtual void Receive(int64_t deadlineMs, std::vector<std::string>& into) = 0;
+  virtual bool Closed() const = 0;
+  virtual int64_t NowMs() = 0;
+};
+
+// The channel over a WebConnection.
+class ConnectionChannel : public MessageChannel {
+ public:
+  explicit ConnectionChannel(WebConnection& connection)
+      : connection_(connection) {}
+  bool Send(std::string_view message) override {
+    return connection_.Send(message);
+  }
+  void Receive(int64_t deadlineMs, std::vector<std::string>& into) override;
+  bool Closed() const override { return connection_.Closed(); }
+  int64_t NowMs() override { return WebConnection::NowMs(); }
+
+ private:
+  WebConnection& connection_;
+};
+
+class WebHost : public Host, public SpeechOutput {
+ public:
+  // Exit code of the program when the page has gone.
+  static constexpr int kConnectionLostExitCode = 1;
+
+  explicit WebHost(MessageChannel& channel);
+
+  // Sends what is still to go and the program's end with its exit code.
+  void End(int exitCode);
+  // Messages that were not key events the page sends, ignored.
+  uint64_t BadMessages() const { return badMessages_; }
+
+  // ---- Host.
+  int64_t NowMs() override { return channel_.NowMs() - startMs_; }
+  void Present(const VideoState& video) override;
+  void Heard(const VideoState& video, int col, int row, std::string_view text,
+             bool speechLine) override;
+  // Throws ProgramEnd{kConnectionLostExitCode} when the page has gone.
+  void Wait(int64_t deadlineMs, KeySink& sink) override;
+  void StartTone(unsigned hz) override;
+  void StopTone() override;
+  void Bell() override { out_ += kBell; }
+  DisplayKind Display() override { return DisplayKind::Colour; }
+  // Before the screen is taken there is no page to write to: dropped.
+  void PlainOutput(std::string_view) override {}
+  bool BreakCheck() override { return breakCheck_; }
+  void SetBreakCheck(bool on) override { breakCheck_ = on; }
+
+  // ---- SpeechOutput: each utterance goes with the next message. The
+  // page has nothing following the cursor, so every highlighted item
+  // is spoken.
+  void Speak(const std::vector<std::string>& utterances) override;
+
+ private:
+  void Flush();
+
+  MessageChannel& channel_;
+  int64_t startMs_;
+  ScreenEncoder encoder_;
+  BrowserKeyMapper keys_;
+  VideoState latest_;
+  bool changed_ = false;
+  bool toneOn_ = false;
+  bool breakCheck_ = false;
+  std::string out_;  // commands not yet sent
+  std::vector<std::string> incoming_;
+  uint64_t badMessages_ = 0;
+};
+
+}  // namespace kq::web
