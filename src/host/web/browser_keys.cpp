@@ -155,6 +155,7 @@ ModifierOf ModifierKey(Key key) {
 bool ReadField(std::string_view& rest, int max, int& value) {
   const size_t comma = rest.find(',');
   if (comma == std::string_view::npos || comma == 0 || comma > 2) return false;
+  if (comma == 2 && rest[0] == '0') return false;  // the page writes none
   const char* end = rest.data() + comma;
   auto [ptr, ec] = std::from_chars(rest.data(), end, value);
   if (ec != std::errc() || ptr != end || value < 0 || value > max) return false;
