@@ -325,6 +325,131 @@ async function quit(s) {
   await s.waitScreen(/Press Enter to continue or Escape to exit/, 'a new run');
 }
 
+// Without ariaNotify, the assertive live region; the screen hidden from
+// the reader; the review key and back.
+async function liveRegionAndReview(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => { delete Document.prototype.ariaNotify; });
+  await page.goto(url);
+  const s = new Session(page);
+  await s.waitScreen(/Press Enter to continue/, 'the title screen');
+  await page.waitForFunction(() => /Press Enter to continue or Escape to exit/.test(
+      document.getElementById('announce').textContent));
+  const cdp = await page.createCDPSession();
+  const {nodes} = await cdp.send('Accessibility.getFullAXTree');
+  const prop = (n, name) => {
+    const p = (n.properties || []).find((q) => q.name === name);
+    return p && p.value.value;
+  };
+  const live = nodes.filter((n) => prop(n, 'live') === 'assertive' &&
+                                   prop(n, 'atomic') === true);
+  assert.ok(live.length >= 1, 'an assertive, atomic live region');
+  const appNode = nodes.find((n) => n.role && n.role.value === 'application');
+  assert.equal(appNode.name.value, 'Keyquill typing tutor');
+  assert.equal(prop(appNode, 'focused'), true);
+  // The screen's own text is not in the tree (the title as shown has
+  // "Programmed by" with a capital; the announcement does not).
+  const shown = nodes.filter((n) => !n.ignored && n.name &&
+                                    /Programmed by Ruth/.test(n.name.value));
+  assert.deepEqual(shown.map((n) => n.name.value), [], 'screen hidden');
+
+  await page.keyboard.down('Alt');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('KeyR');
+  await page.keyboard.up('Shift');
+  await page.keyboard.up('Alt');
+  const review = await page.evaluate(() => ({
+    id: document.activeElement.id,
+    text: document.activeElement.textContent,
+  }));
+  assert.equal(review.id, 'review');
+  assert.match(review.text, /Programmed by Ruth Anselm and Joel Varga/);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'app');
+  // The review key is the page's: the program still waits at the title.
+  await sleep(200);
+  assert.match(await s.screen(), /Press Enter to continue/);
+  await page.close();
+}
+
+// Raw sessions opened from the page's origin: what the server does with
+// messages the page never sends, and with a burst of keys.
+async function badInput(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url + 'favicon.svg');
+  const result = await page.evaluate(async (base) => {
+    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    const open = () => new Promise((resolve) => {
+      const ws = new WebSocket(base.replace('http', 'ws') + 'session');
+      const session = {ws, text: '', closed: null};
+      ws.onmessage = (ev) => { session.text += ev.data; };
+      ws.onclose = (ev) => { session.closed = ev.code; };
+      ws.onopen = () => resolve(session);
+    });
+    const waitFor = async (session, re, ms = 5000) => {
+      const end = Date.now() + ms;
+      while (Date.now() < end && !re.test(session.text)) await sleep(10);
+      return re.test(session.text);
+    };
+    const key = (ws, code, char = '') => {
+      ws.send('d' + code + ',0,0,0,' + char);
+      ws.send('u' + code + ',0,0,0,' + char);
+    };
+    const out = {};
+
+    // Messages the page never sends are ignored; the run goes on.
+    const a = await open();
+    await waitFor(a, /Press Enter to continue/);
+    a.ws.send('hello');
+    a.ws.send('dNoSuchKey,0,0,0,');
+    a.ws.send('dKeyA,7,0,0,');
+    a.ws.send(new Uint8Array([1, 2, 3]));
+    key(a.ws, 'Enter');
+    out.goesOn = await waitFor(a, /Press Enter to begin/);
+    out.goesOnOpen = a.closed === null;
+    a.ws.close();
+
+    // A message over 4 KiB closes the session as too big.
+    const b = await open();
+    await waitFor(b, /Press Enter to continue/);
+    b.ws.send('d' + 'K'.repeat(5000) + ',0,0,0,');
+    const end = Date.now() + 5000;
+    while (b.closed === null && Date.now() < end) await sleep(10);
+    out.tooBig = b.closed;
+
+    // 10,000 key events at once in Learn the Keyboard: every key named.
+    const c = await open();
+    await waitFor(c, /Press Enter to continue/);
+    key(c.ws, 'Enter');
+    await waitFor(c, /Press Enter to begin/);
+    key(c.ws, 'Enter');
+    await waitFor(c, /Student name/);
+    key(c.ws, 'KeyX', 'x');
+    key(c.ws, 'Enter');
+    await waitFor(c, /Student's Menu/);
+    for (let i = 0; i < 4; ++i) key(c.ws, 'ArrowDown');
+    key(c.ws, 'Enter');
+    await waitFor(c, /Escape twice to exit/);
+    c.text = '';
+    for (let i = 0; i < 5000; ++i) key(c.ws, 'KeyA', 'a');
+    const count = () => {
+      let n = 0;
+      for (const m of c.text.matchAll(/\x04([^\x01-\x08]*)/g)) n += m[1].split("\n").filter((l) => l === "a").length;
+      return n;
+    };
+    const burstEnd = Date.now() + 60000;
+    while (count() < 5000 && Date.now() < burstEnd) await sleep(50);
+    await sleep(300);
+    out.named = count();
+    out.burstOpen = c.closed === null;
+    c.ws.close();
+    return out;
+  }, url);
+  assert.deepEqual(result, {goesOn: true, goesOnOpen: true, tooBig: 1009,
+                            named: 5000, burstOpen: true});
+  await page.close();
+}
+
 async function main() {
   const {server, url} = await startServer();
   const args = ['--autoplay-policy=no-user-gesture-required'];
@@ -339,6 +464,8 @@ async function main() {
     const typing = await openTyping(s);
     const names = await learnKeyboard(s);
     await quit(s);
+    await liveRegionAndReview(browser, url);
+    await badInput(browser, url);
     if (verbose) console.log({rest, words, typing, names});
   } catch (e) {
     failed = true;

@@ -1,6 +1,10 @@
 #include "host/web/web_connection.h"
 
+#include <cerrno>
 #include <chrono>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -20,6 +24,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr std::string_view kSessionPath = "/session";
+constexpr int64_t kLingerMs = 2000;
 
 // Boost 1.74's Beast has string views of its own.
 std::string_view Std(beast::string_view s) { return {s.data(), s.size()}; }
@@ -217,13 +222,29 @@ bool WebConnection::Closed() const { return state_->closed; }
 
 void WebConnection::Close() {
   State& s = *state_;
-  if (!s.session || s.closed) return;
-  bool done = false;
-  s.ws.async_close(websocket::close_code::normal,
-                   [&](beast::error_code) { done = true; });
-  // The page's answer is waited for a moment at most.
-  s.RunUntil(done, NowMs() + 2000);
-  s.closed = true;
+  if (s.session && !s.closed) {
+    bool done = false;
+    s.ws.async_close(websocket::close_code::normal,
+                     [&](beast::error_code) { done = true; });
+    // The page's answer is waited for a moment at most.
+    s.RunUntil(done, NowMs() + kLingerMs);
+    s.closed = true;
+  }
+  // What the page still sends is read and dropped until it closes too: a
+  // socket closed with unread data is reset, and a reset can cost the
+  // page the close frame that says why the session ended.
+  auto& socket = beast::get_lowest_layer(s.ws).socket();
+  if (!socket.is_open()) return;
+  const int fd = socket.native_handle();
+  shutdown(fd, SHUT_WR);
+  const int64_t end = NowMs() + kLingerMs;
+  char sink[4096];
+  for (int64_t left; (left = end - NowMs()) > 0;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    const ssize_t n = recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+  }
 }
 
 }  // namespace kq::web

@@ -41,7 +41,8 @@ class WebConnection {
   std::deque<std::string>& Incoming();
   bool Closed() const;
 
-  // Closes the session orderly (the page is told the run ended).
+  // Closes the session orderly (the page is told the run ended), then
+  // reads what the page still sends until it closes too (2 s at most).
   void Close();
 
   // The steady clock in milliseconds.
