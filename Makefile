@@ -7,11 +7,12 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES := g++ cmake make pkg-config libasound2-dev libspeechd-dev libbrlapi-dev libgtest-dev
+BUILD_PACKAGES := g++ cmake make pkg-config libasound2-dev libspeechd-dev libbrlapi-dev libgtest-dev libboost-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The braille tests run a private BRLTTY; the renderer's replay test runs
-# pyte.
-TEST_PACKAGES := brltty python3 python3-pyte
+# pyte; the browser test drives Debian's chromium from node with the npm
+# packages locked in tests/web/package-lock.json.
+TEST_PACKAGES := brltty python3 python3-pyte chromium nodejs npm
 BENCH_PACKAGES := libbenchmark-dev python3
 DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian pkgconf
 DEB_BUILD ?= build-deb
@@ -34,6 +35,7 @@ test:
 	@sh tools/ensure-packages.sh $(BUILD_PACKAGES) $(TEST_PACKAGES)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYQUILL_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKEYQUILL_SANITIZE=ON -DKEYQUILL_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)

@@ -1,12 +1,20 @@
 #!/bin/sh
 # Installs the named Debian packages that are missing. As root it runs
-# apt-get; otherwise it prints the exact command and fails.
+# apt-get; otherwise it prints the exact command and fails. A package that
+# an installed one provides (npm within another build of nodejs) counts as
+# there.
+provided=$(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null |
+  sed -n 's/^ii *//p' | tr ',' '\n' | sed 's/ *(.*//; s/^ *//')
 missing=""
 for pkg in "$@"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null)
   case "$status" in
     *"install ok installed"*) ;;
-    *) missing="$missing $pkg" ;;
+    *)
+      if ! printf '%s\n' "$provided" | grep -qx "$pkg"; then
+        missing="$missing $pkg"
+      fi
+      ;;
   esac
 done
 [ -z "$missing" ] && exit 0

@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::string_view kSessionPath = "/session";
 constexpr int64_t kLingerMs = 2000;
+constexpr size_t kReadBound = 64 * 1024;
 
 // Boost 1.74's Beast has string views of its own.
 std::string_view Std(beast::string_view s) { return {s.data(), s.size()}; }
@@ -94,9 +95,21 @@ struct WebConnection::State {
   }
 
   void ReadNext() {
+    readIdle = false;
     ws.async_read(in, [this](beast::error_code ec, size_t) {
+      readIdle = true;
       if (ec) {
         closed = true;
+        return;
+      }
+      if (in.size() > kMaxIncomingBytes) {
+        // Closed with the reason, in an orderly close the page answers.
+        readIdle = false;
+        ws.async_close(websocket::close_code::too_big,
+                       [this](beast::error_code) {
+                         readIdle = true;
+                         closed = true;
+                       });
         return;
       }
       // Only text messages are the page's; anything else is dropped.
@@ -115,6 +128,7 @@ struct WebConnection::State {
   uint64_t received = 0;
   bool session = false;
   bool closed = false;
+  bool readIdle = true;  // no read under way
 };
 
 WebConnection::WebConnection(int socketFd)
@@ -152,7 +166,9 @@ bool WebConnection::ServeUntilSession() {
         return false;
       }
       stream.expires_never();
-      s.ws.read_message_max(kMaxIncomingBytes);
+      // Beast's own bound only keeps memory in check; the page's is
+      // checked on each message, so that the close can be orderly.
+      s.ws.read_message_max(kReadBound);
       s.ws.set_option(
           websocket::stream_base::timeout::suggested(beast::role_type::server));
       s.ws.set_option(
@@ -230,6 +246,9 @@ void WebConnection::Close() {
     s.RunUntil(done, NowMs() + kLingerMs);
     s.closed = true;
   }
+  // A read still under way finishes what it began: for a message too big,
+  // the close frame that tells the page so.
+  if (s.session) s.RunUntil(s.readIdle, NowMs() + kLingerMs);
   // What the page still sends is read and dropped until it closes too: a
   // socket closed with unread data is reset, and a reset can cost the
   // page the close frame that says why the session ended.

@@ -15,7 +15,7 @@ namespace kq::web {
 class WebConnection {
  public:
   // The longest message the page may send; a longer one closes the
-  // connection with the WebSocket "message too big" code.
+  // session in an orderly close with the WebSocket "message too big" code.
   static constexpr size_t kMaxIncomingBytes = 4096;
   // An HTTP connection that asks for nothing for this long is closed.
   static constexpr int kIdleSeconds = 60;
