@@ -61,7 +61,9 @@ void WebHost::End(int exitCode) {
 }
 
 void WebHost::Wait(int64_t deadlineMs, KeySink& sink) {
-  Flush();
+  // The program's look for a waiting key (a deadline of now) sends
+  // nothing: what it draws goes out in one message when it next waits.
+  if (deadlineMs < 0 || deadlineMs > NowMs()) Flush();
   for (bool first = true;; first = false) {
     if (!incoming_.empty()) {
       bool delivered = false;
