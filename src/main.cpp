@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include <csignal>
+
 #include <unistd.h>
 
 #include "host/audio/speaker_tones.h"
@@ -26,6 +28,9 @@
 #include "host/terminal/linux_console.h"
 #include "host/terminal/output_charset.h"
 #include "host/terminal/terminal_host.h"
+#include "host/web/web_connection.h"
+#include "host/web/web_host.h"
+#include "host/web/web_server.h"
 #include "options/linux_options.h"
 #include "screen/speech_line.h"
 #include "shell/program.h"
@@ -35,6 +40,10 @@ namespace {
 
 constexpr int kNoCharsetExitCode = 1;
 constexpr int kNotATerminalExitCode = 3;
+
+// What --serve starts each connection's process with, before the rest; not
+// an option of its own for anyone else.
+constexpr std::string_view kConnectionWord = "--serve-connection";
 
 // How long --speech=fenrir looks for the socket before it uses the screen.
 constexpr int kFenrirWaitStepMs = 50;
@@ -71,6 +80,46 @@ kq::SpeechMode ToSpeechMode(kq::SpeechChoice choice) {
   return kq::SpeechMode::Auto;
 }
 
+// One browser connection of --serve, in its own process: the page's files,
+// then, when the page opens its session, one run of the program.
+int RunConnection(const kq::LinuxOptions& choices) {
+  kq::web::WebConnection connection(kq::web::kConnectionFd);
+  if (!connection.ServeUntilSession()) {
+    connection.Close();
+    return 0;
+  }
+  kq::web::ConnectionChannel channel(connection);
+  kq::web::WebHost host(channel);
+  // The speech host makes the utterances as in fenrir mode; the web host
+  // sends them to the page with the screen.
+  kq::SpeechWordPauseMs = 0;
+  kq::StillScreens = choices.still;
+  kq::SpeechHost speechHost(host, &host);
+  const int code = kq::RunKeyquill(speechHost, choices.tutorParams);
+  speechHost.FlushSpeech();
+  host.End(code);
+  connection.Close();
+  return code;
+}
+
+int Serve(const kq::LinuxOptions& choices, const char* program) {
+  const std::optional<kq::web::ServeAddress> address =
+      kq::web::ParseServeAddress(choices.serveAddress);
+  if (!address) {
+    std::fprintf(stderr,
+                 "keyquill: --serve takes a loopback address and a port, such "
+                 "as 127.0.0.1:8080, not '%s'\n",
+                 choices.serveAddress.c_str());
+    return kq::kBadOptionExitCode;
+  }
+  std::vector<std::string> args = {std::string(kConnectionWord)};
+  if (choices.still) args.emplace_back("--still");
+  args.emplace_back("--");
+  args.insert(args.end(), choices.tutorParams.begin(),
+              choices.tutorParams.end());
+  return kq::web::RunServer(*address, program, args);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,14 +127,20 @@ int main(int argc, char** argv) {
   context.tutorUsage = kq::UsageLines();
   context.speechPauseMs = kq::kDefaultSpeechWordPauseMs;
   context.escapeDelayMs = kq::InputDecoder::kEscapeTimeoutMs;
+  // The socket may go at any moment: a write to it must not end the run.
+  std::signal(SIGPIPE, SIG_IGN);
+  const bool connection = argc > 1 && argv[1] == kConnectionWord;
   std::variant<kq::LinuxOptions, kq::OptionsExit> parsed =
-      kq::ParseLinuxOptions(std::vector<std::string>(argv + 1, argv + argc),
-                            context);
+      kq::ParseLinuxOptions(
+          std::vector<std::string>(argv + 1 + connection, argv + argc),
+          context);
   if (const auto* exit = std::get_if<kq::OptionsExit>(&parsed)) {
     std::fputs(exit->text.c_str(), exit->code == 0 ? stdout : stderr);
     return exit->code;
   }
   const kq::LinuxOptions& choices = std::get<kq::LinuxOptions>(parsed);
+  if (connection) return RunConnection(choices);
+  if (choices.serve) return Serve(choices, argv[0]);
   const kq::SpeechMode speechMode = ToSpeechMode(choices.speech);
   if (!kq::TerminalHost::StdioIsTerminal()) {
     std::fprintf(stderr,

@@ -86,8 +86,10 @@ std::variant<LinuxOptions, OptionsExit> ParseLinuxOptions(
   for (const OptionSpec& spec : LinuxOptionTable())
     longOptions.push_back(
         {spec.name.data(),
-         spec.valueName.empty() ? no_argument : required_argument, nullptr,
-         spec.id});
+         spec.valueName.empty()
+             ? no_argument
+             : (spec.optionalValue ? optional_argument : required_argument),
+         nullptr, spec.id});
   longOptions.push_back({});
 
   // getopt_long may reorder what it is given: it gets a copy.
@@ -145,6 +147,10 @@ std::variant<LinuxOptions, OptionsExit> ParseLinuxOptions(
         if (pause) options.speechPauseGiven = true;
         break;
       }
+      case kServeOption:
+        options.serve = true;
+        options.serveAddress = optarg ? optarg : "";
+        break;
       case ':':
         return BadValue(SpecOf(optopt), "");
       default: {  // '?'

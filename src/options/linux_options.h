@@ -1,7 +1,8 @@
 // The options of the Linux program itself (--help, --version, --no-sound,
-// --speech, --braille, --speech-pause, --still, --escape-delay), read as
-// getopt_long reads them. The tutor's own options ("/NT", "/COLOR", ...) and
-// every other word are handed on to the tutor untouched and in order.
+// --speech, --braille, --speech-pause, --still, --escape-delay, --serve),
+// read as getopt_long reads them. The tutor's own options ("/NT", "/COLOR",
+// ...) and every other word are handed on to the tutor untouched and in
+// order.
 #pragma once
 
 #include <string>
@@ -34,6 +35,9 @@ struct LinuxOptions {
   bool speechPauseGiven = false;  // a profile's own pause gives way to it
   bool still = false;
   int escapeDelayMs = 0;
+  // --serve: the address as given after '=' (empty for the default).
+  bool serve = false;
+  std::string serveAddress;
   // The words for the tutor, in the order given.
   std::vector<std::string> tutorParams;
 };

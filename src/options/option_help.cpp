@@ -13,7 +13,9 @@ std::string HelpText(const OptionsContext& context) {
   for (const OptionSpec& spec : LinuxOptionTable()) {
     std::string left = spec.id == kHelpOption ? "  -h, --" : "      --";
     left += spec.name;
-    if (!spec.valueName.empty()) left += "=" + std::string(spec.valueName);
+    if (!spec.valueName.empty())
+      left += spec.optionalValue ? "[=" + std::string(spec.valueName) + "]"
+                                 : "=" + std::string(spec.valueName);
     left.resize(std::max<size_t>(left.size() + 1, 24), ' ');
     std::string line = left + std::string(spec.description);
     if (spec.id == kSpeechPauseOption)

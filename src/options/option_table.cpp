@@ -19,6 +19,9 @@ std::span<const OptionSpec> LinuxOptionTable() {
        "no animation that rewrites the screen (on with orca)"},
       {"escape-delay", kEscapeDelayOption, "MS", "0 to 5000 milliseconds",
        "ms a lone Escape waits for more: 0 to 5000"},
+      {"serve", kServeOption, "ADDR:PORT",
+       "a loopback address and a port, such as 127.0.0.1:8080",
+       "serve browsers the page (default 127.0.0.1:8080)", true},
   };
   return kTable;
 }

@@ -17,6 +17,7 @@ enum OptionId {
   kSpeechPauseOption,
   kStillOption,
   kEscapeDelayOption,
+  kServeOption,
 };
 
 struct OptionSpec {
@@ -28,6 +29,9 @@ struct OptionSpec {
   // The values it takes, as the error messages say it.
   std::string_view takes;
   std::string_view description;
+  // The value may be left out ("--serve" or "--serve=ADDR:PORT"); it can
+  // then only follow '='.
+  bool optionalValue = false;
 };
 
 std::span<const OptionSpec> LinuxOptionTable();

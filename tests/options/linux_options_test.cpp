@@ -207,6 +207,31 @@ TEST(LinuxOptionsTest, OrcaStillAndWhetherAPauseWasGiven) {
             "keyquill: --still takes no value\n");
 }
 
+TEST(LinuxOptionsTest, ServeTakesAnAddressOnlyAfterItsEqualsSign) {
+  const struct {
+    std::vector<std::string> args;
+    bool serve;
+    std::string address;
+    std::vector<std::string> tutorParams;
+  } cases[] = {
+      {{}, false, "", {}},
+      {{"--serve"}, true, "", {}},
+      {{"--serve=127.0.0.1:0", "/NT"}, true, "127.0.0.1:0", {"/NT"}},
+      // Without '=' the next word is the tutor's, not the address.
+      {{"--serve", "127.0.0.1:9000"}, true, "", {"127.0.0.1:9000"}},
+      {{"--ser=[::1]:80"}, true, "[::1]:80", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Joined(c.args));
+    const auto parsed = Parse(c.args);
+    ASSERT_TRUE(std::holds_alternative<LinuxOptions>(parsed));
+    const LinuxOptions& options = std::get<LinuxOptions>(parsed);
+    EXPECT_EQ(options.serve, c.serve);
+    EXPECT_EQ(options.serveAddress, c.address);
+    EXPECT_EQ(options.tutorParams, c.tutorParams);
+  }
+}
+
 TEST(LinuxOptionsTest, HelpIsTheTutorsUsageThenEveryLinuxOption) {
   const std::string help = HelpText(Context());
   std::string usage;
