@@ -283,6 +283,7 @@
   window.keyquill = {
     startToneLog() { toneLog = []; },
     toneLog() { return toneLog ? toneLog.slice() : null; },
+    audioState() { return audio ? audio.state : 'none'; },
     screenText,
   };
 

@@ -450,6 +450,26 @@ async function badInput(browser, url) {
   await page.close();
 }
 
+// Without the autoplay flag, as a student's browser is: no sound until the
+// first key, then Web Audio running.
+async function soundAfterTheFirstKey(url) {
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  const browser = await puppeteer.launch(
+      {executablePath: chromium, headless: true, args});
+  try {
+    const page = await browser.newPage();
+    await page.goto(url);
+    const s = new Session(page);
+    await s.waitScreen(/Press Enter to continue/, 'the title screen');
+    assert.equal(await page.evaluate(() => keyquill.audioState()), 'none');
+    await s.press('Enter');
+    await page.waitForFunction(() => keyquill.audioState() === 'running',
+                               {timeout: 5000});
+  } finally {
+    await browser.close();
+  }
+}
+
 async function main() {
   const {server, url} = await startServer();
   const args = ['--autoplay-policy=no-user-gesture-required'];
@@ -466,6 +486,7 @@ async function main() {
     await quit(s);
     await liveRegionAndReview(browser, url);
     await badInput(browser, url);
+    await soundAfterTheFirstKey(url);
     if (verbose) console.log({rest, words, typing, names});
   } catch (e) {
     failed = true;
