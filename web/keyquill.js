@@ -132,7 +132,7 @@
     let i = 0;
     while (i < n) {
       const c = message.charCodeAt(i);
-      if (c > 8) {
+      if (c > 8 && c !== 11) {
         if (penCol <= COLS && penRow <= ROWS)
           setCell((penRow - 1) * COLS + penCol - 1, message[i], penAttr);
         ++penCol;
@@ -155,7 +155,8 @@
           break;
         case 4: {
           let j = i + 1;
-          while (j < n && message.charCodeAt(j) > 8) ++j;
+          while (j < n && message.charCodeAt(j) > 8 &&
+                 message.charCodeAt(j) !== 11) ++j;
           spoken.push(message.slice(i + 1, j));
           i = j;
           break;
@@ -174,6 +175,15 @@
           bell();
           ++i;
           break;
+        case 11: {
+          const count = message.charCodeAt(i + 1) - 32;
+          for (let k = 0; k < count && penCol <= COLS; ++k, ++penCol) {
+            const at = (penRow - 1) * COLS + penCol - 1;
+            setCell(at, chars[at], penAttr);
+          }
+          i += 2;
+          break;
+        }
         default:
           ++i;
       }

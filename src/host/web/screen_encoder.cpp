@@ -10,6 +10,8 @@ namespace {
 // Unchanged cells this many or fewer, in the pen's colours, are cheaper to
 // write again than to jump over.
 constexpr int kMaxRewrite = 2;
+// A recolour costs two bytes: worth it from three cells on.
+constexpr int kMinRecolour = 3;
 
 char ShapeDigit(CursorShape shape) {
   return static_cast<char>('0' + static_cast<int>(shape));
@@ -26,12 +28,38 @@ void ScreenEncoder::MovePen(int col, int row, std::string& out) {
   penRow_ = row;
 }
 
+void ScreenEncoder::SetColours(uint8_t attr, std::string& out) {
+  if (attr == penAttr_) return;
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", attr);
+  out += kPenColours;
+  out += hex;
+  penAttr_ = attr;
+}
+
 void ScreenEncoder::Encode(const VideoState& video, std::string& out) {
   for (int row = 1; row <= kScreenRows; ++row) {
     const auto& now = video.cells[row - 1];
     const auto& was = shown_.cells[row - 1];
     for (int col = 1; col <= kScreenCols; ++col) {
       if (now[col - 1] == was[col - 1]) continue;
+      // Cells that only change colour, all to the same: recoloured, their
+      // characters not sent again (a highlight bar moving).
+      int same = 0;
+      while (col + same <= kScreenCols &&
+             now[col + same - 1].ch == was[col + same - 1].ch &&
+             now[col + same - 1].attr != was[col + same - 1].attr &&
+             now[col + same - 1].attr == now[col - 1].attr)
+        ++same;
+      if (same >= kMinRecolour) {
+        MovePen(col, row, out);
+        SetColours(now[col - 1].attr, out);
+        out += kRecolour;
+        out += static_cast<char>(32 + same);
+        col += same - 1;
+        penCol_ = col + 1;
+        continue;
+      }
       // A short run of unchanged cells since the pen, in its colours, is
       // written again instead of jumped.
       if (row == penRow_ && col > penCol_ && col - penCol_ <= kMaxRewrite) {
@@ -45,13 +73,7 @@ void ScreenEncoder::Encode(const VideoState& video, std::string& out) {
       }
       MovePen(col, row, out);
       const Cell& cell = now[col - 1];
-      if (cell.attr != penAttr_) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", cell.attr);
-        out += kPenColours;
-        out += hex;
-        penAttr_ = cell.attr;
-      }
+      SetColours(cell.attr, out);
       out += Cp437ToUtf8(cell.ch);
       // The pen stays on its row: past the last column it is nowhere.
       penCol_ = col + 1;

@@ -13,6 +13,8 @@
 //   \x06 MS ;       the speaker stops at MS
 //   \x07            the bell
 //   \x08 CODE ;     the program ended with exit code CODE
+//   \x0b N          the next N cells (32 + N) take the pen colours, their
+//                   characters kept; the pen moves past them
 //
 // A page starts with all cells blank in attribute 07 and the pen at 1,1.
 #pragma once
@@ -33,6 +35,7 @@ inline constexpr char kToneStart = '\x05';
 inline constexpr char kToneStop = '\x06';
 inline constexpr char kBell = '\x07';
 inline constexpr char kProgramEnd = '\x08';
+inline constexpr char kRecolour = '\x0b';
 
 // Turns screens into the commands that bring the page's screen up to date:
 // only the cells that changed, the cursor last.
@@ -44,6 +47,7 @@ class ScreenEncoder {
 
  private:
   void MovePen(int col, int row, std::string& out);
+  void SetColours(uint8_t attr, std::string& out);
 
   VideoState shown_;  // what the page shows
   int penCol_ = 1, penRow_ = 1;

@@ -32,9 +32,13 @@ struct PageModel {
       } else if (c == kCursorShape) {
         shape = static_cast<CursorShape>(m[i + 1] - '0');
         i += 2;
+      } else if (c == kRecolour) {
+        for (int n = m[i + 1] - 32; n > 0; --n, ++col)
+          cells[row - 1][col - 1].attr = attr;
+        i += 2;
       } else if (c == kUtterance) {
         size_t j = i + 1;
-        while (j < m.size() && (m[j] < 1 || m[j] > 8)) ++j;
+        while (j < m.size() && (m[j] < 1 || m[j] > 8) && m[j] != kRecolour) ++j;
         spoken.push_back(m.substr(i + 1, j - i - 1));
         i = j;
       } else {
@@ -89,6 +93,22 @@ TEST(ScreenEncoderTest, AKeyTypedWhereThePenIsCostsItsCharacter) {
   out.clear();
   encoder.Encode(v, out);
   EXPECT_EQ(out, "");
+
+  // A highlight bar leaves a row and lands on the next: colours only.
+  for (int col = 20; col < 30; ++col) v.At(col, 9).attr = 0x70;
+  encoder.Encode(v, out);
+  out.clear();
+  for (int col = 20; col < 30; ++col) {
+    v.At(col, 9).attr = 0x07;
+    v.At(col, 10).attr = 0x70;
+  }
+  encoder.Encode(v, out);
+  EXPECT_EQ(out,
+            "\x01"
+            "4)\x02"
+            "07\x0b*\x01"
+            "4*\x02"
+            "70\x0b*\x01,%");
 }
 
 TEST(ScreenEncoderTest, ThePageFollowingTheCommandsHasTheScreen) {
