@@ -33,9 +33,9 @@ run: build
 # not, so that a newer compiler's new warning never stops a student's build.
 test:
 	@sh tools/ensure-packages.sh $(BUILD_PACKAGES) $(TEST_PACKAGES)
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYQUILL_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKEYQUILL_SANITIZE=ON -DKEYQUILL_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)

@@ -172,6 +172,7 @@ async function mainFlow(browser, url) {
                'the first item with the menu');
   assert.equal(menu.priority, 'high');
   await s.axe('the menu');
+  await wholeWhenZoomed(s);
   return s;
 }
 
@@ -184,18 +185,17 @@ async function menuItem(s, downs, screen) {
 
 // Back to the menu from wherever Escape leads there.
 async function backToMenu(s) {
+  const menu = /Student's Menu[\s\S]*Quit/;
   for (let i = 0; i < 4; ++i) {
-    const text = await s.screen();
-    if (/Exit Student program/.test(text)) {
+    try {
+      await s.waitScreen(menu, 'the menu', 800);
+      if (!/Exit Student program/.test(await s.screen())) return;
       await s.press('n');
-    } else if (/Student's Menu[\s\S]*Quit/.test(text)) {
-      return;
-    } else {
+    } catch {
       await s.press('Escape');
     }
-    await sleep(300);
   }
-  await s.waitScreen(/Student's Menu[\s\S]*Quit/, 'the menu again');
+  await s.waitScreen(menu, 'the menu again');
 }
 
 async function drill(s) {
@@ -267,6 +267,39 @@ async function openTyping(s) {
   await s.press('Enter');
   await backToMenu(s);
   return [tab.text, shiftTab.text];
+}
+
+async function notices(s) {
+  s.step('Make Up Your Own Keyboard Drill and the brochure');
+  await menuItem(s, 1, /temporary Keyboard Drill/);
+  await s.waitSaid(/Make Up Your Own Keyboard Drill allows teachers/,
+                   'the notice');
+  await s.press('Enter');
+  await backToMenu(s);
+  await menuItem(s, 5, /PgDown/);
+  await s.waitSaid(/^Keyquill teaches blind/, 'the brochure\'s first page');
+  await s.press('PageDown');
+  await s.waitSaid(/PgUp/, 'the next page');
+  await s.press('Escape');
+  await backToMenu(s);
+}
+
+// Low vision: the screen fills the window, and zoomed in 400 % (a window
+// of a quarter the size in CSS pixels) it is still whole.
+async function wholeWhenZoomed(s) {
+  for (const [width, height] of [[1280, 800], [320, 200], [200, 320]]) {
+    await s.page.setViewport({width, height});
+    const box = await s.page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return {left: r.left, top: r.top, right: r.right, bottom: r.bottom};
+    });
+    assert.ok(box.left >= 0 && box.top >= 0 && box.right <= width &&
+              box.bottom <= height, `${width}x${height}: ${JSON.stringify(box)}`);
+    assert.ok(box.right - box.left >= width * 0.8 ||
+              box.bottom - box.top >= height * 0.6,
+              `${width}x${height}: the screen fills the window`);
+  }
+  await s.page.setViewport({width: 1280, height: 800});
 }
 
 async function learnKeyboard(s) {
@@ -482,6 +515,7 @@ async function main() {
     const rest = await drill(s);
     const words = await game(s);
     const typing = await openTyping(s);
+    await notices(s);
     const names = await learnKeyboard(s);
     await quit(s);
     await liveRegionAndReview(browser, url);
