@@ -503,6 +503,50 @@ async function soundAfterTheFirstKey(url) {
   }
 }
 
+// The server's HTTP side: what it refuses, and no WebSocket for a page of
+// another origin.
+async function httpBounds(url) {
+  const http = require('node:http');
+  const request = (method, path, headers = {}) => new Promise((resolve, reject) => {
+    const req = http.request(new URL(path, url), {method, headers}, (res) => {
+      res.resume();
+      resolve(res.statusCode);
+    });
+    req.on('upgrade', (res, socket) => { socket.destroy(); resolve(res.statusCode); });
+    req.on('error', reject);
+    req.end();
+  });
+  const upgrade = (origin) => request('GET', '/session', {
+    Connection: 'Upgrade', Upgrade: 'websocket', Origin: origin,
+    'Sec-WebSocket-Version': '13',
+    'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==',
+  });
+  const host = new URL(url).host;
+  assert.deepEqual({
+    page: await request('GET', '/'),
+    script: await request('GET', '/keyquill.js'),
+    missing: await request('GET', '/no-such-file'),
+    post: await request('POST', '/'),
+    otherOrigin: await upgrade('http://elsewhere.example'),
+    ownOrigin: await upgrade(`http://${host}`),
+  }, {page: 200, script: 200, missing: 404, post: 405, otherOrigin: 403,
+      ownOrigin: 101});
+}
+
+// The server's children, from /proc: [pid, state].
+function childrenOf(pid) {
+  const found = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === pid) found.push([Number(entry), fields[0]]);
+    } catch {}
+  }
+  return found;
+}
+
 async function main() {
   const {server, url} = await startServer();
   const args = ['--autoplay-policy=no-user-gesture-required'];
@@ -521,12 +565,23 @@ async function main() {
     await liveRegionAndReview(browser, url);
     await badInput(browser, url);
     await soundAfterTheFirstKey(url);
+    await httpBounds(url);
+    // Every ended run has been reaped; the rest end with the server.
+    await sleep(500);
+    const children = childrenOf(server.pid);
+    assert.deepEqual(children.filter(([, state]) => state === 'Z'), []);
+    await browser.close();
+    server.kill('SIGTERM');
+    await new Promise((resolve) => server.once('exit', resolve));
+    await sleep(300);
+    const left = children.filter(([pid]) => fs.existsSync(`/proc/${pid}`));
+    assert.deepEqual(left, [], 'the runs end with the server');
     if (verbose) console.log({rest, words, typing, names});
   } catch (e) {
     failed = true;
     console.error(e.stack || e);
   } finally {
-    await browser.close();
+    await browser.close().catch(() => {});
     server.kill('SIGTERM');
   }
   process.exit(failed ? 1 : 0);
