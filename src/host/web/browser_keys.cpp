@@ -155,6 +155,8 @@ ModifierOf ModifierKey(Key key) {
 bool ReadField(std::string_view& rest, int max, int& value) {
   const size_t comma = rest.find(',');
   if (comma == std::string_view::npos || comma == 0 || comma > 2) return false;
+  for (size_t i = 0; i < comma; ++i)
+    if (rest[i] < '0' || rest[i] > '9') return false;
   if (comma == 2 && rest[0] == '0') return false;  // the page writes none
   const char* end = rest.data() + comma;
   auto [ptr, ec] = std::from_chars(rest.data(), end, value);
@@ -191,6 +193,10 @@ std::optional<char32_t> OneCharacter(std::string_view utf8) {
     if ((c & 0xC0) != 0x80) return std::nullopt;
     cp = (cp << 6) | (c & 0x3F);
   }
+  // One spelling of each character: no overlong forms, no surrogates.
+  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return std::nullopt;
   return cp;
 }
 
@@ -228,7 +234,9 @@ std::optional<BrowserKey> ParseKeyMessage(std::string_view message) {
       !ReadField(rest, 7, locks))
     return std::nullopt;
   const std::optional<char32_t> ch = OneCharacter(rest);
-  if (!ch) return std::nullopt;
+  // A key's character is never a control character.
+  if (!ch || (!rest.empty() && (*ch < 0x20 || *ch == 0x7F)))
+    return std::nullopt;
   key.location = location;
   key.mods = static_cast<uint8_t>(mods);
   key.locks = static_cast<uint8_t>(locks);

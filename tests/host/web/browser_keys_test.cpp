@@ -139,13 +139,32 @@ TEST(BrowserKeysTest, MessagesThePageSendsAreReadAndNothingElse) {
   ASSERT_TRUE(e);
   EXPECT_EQ(e->character, U'\u00E9');
 
-  for (const char* bad :
-       {"", "d", "xKeyA,0,0,0,", "dKeyA", "dKeyA,0,0,0", "d,0,0,0,",
-        "dKey-A,0,0,0,", "dKeyA,4,0,0,", "dKeyA,0,16,0,", "dKeyA,0,0,8,",
-        "dKeyA,-1,0,0,", "dKeyA,0,0,0,ab", "dKeyA,0,0,0,\xC3", "dKeyA,00,0,0,a",
-        "dKeyA,,0,0,a", "{\"code\":\"KeyA\"}",
-        "dKeyAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA,0,0,"
-        "0,"})
+  for (const std::string& bad :
+       std::vector<std::string>{"",
+                                "d",
+                                "xKeyA,0,0,0,",
+                                "dKeyA",
+                                "dKeyA,0,0,0",
+                                "d,0,0,0,",
+                                "dKey-A,0,0,0,",
+                                "dKeyA,4,0,0,",
+                                "dKeyA,0,16,0,",
+                                "dKeyA,0,0,8,",
+                                "dKeyA,-1,0,0,",
+                                "dKeyA,-0,0,0,",
+                                "dKeyA,+1,0,0,",
+                                "dKeyA,0,0,0,ab",
+                                "dKeyA,0,0,0,\xC3",
+                                "dKeyA,00,0,0,a",
+                                "dKeyA,,0,0,a",
+                                "{\"code\":\"KeyA\"}",
+                                "dEnter,0,0,0,\r",
+                                std::string("dKeyA,0,0,0,\0", 13),
+                                "dKeyA,0,0,0,\xE0\x80\x81",
+                                "dKeyA,0,0,0,\xED\xA0\x80",
+                                "dKeyAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+                                "AAAAAAAAAAAAAAAAAAA,0,0,"
+                                "0,"})
     EXPECT_FALSE(ParseKeyMessage(bad)) << bad;
 }
 
