@@ -547,6 +547,26 @@ function childrenOf(pid) {
   return found;
 }
 
+// The inode of the socket listening on `port`, from /proc/net/tcp.
+function listeningInode(port) {
+  const hex = port.toString(16).toUpperCase().padStart(4, '0');
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    for (const line of fs.readFileSync(table, 'utf8').split('\n').slice(1)) {
+      const f = line.trim().split(/\s+/);
+      if (f.length > 9 && f[1].endsWith(':' + hex) && f[3] === '0A') return f[9];
+    }
+  }
+  return null;
+}
+
+function socketsOf(pid) {
+  const out = [];
+  for (const fd of fs.readdirSync(`/proc/${pid}/fd`)) {
+    try { out.push(fs.readlinkSync(`/proc/${pid}/fd/${fd}`)); } catch {}
+  }
+  return out;
+}
+
 async function main() {
   const {server, url} = await startServer();
   const args = ['--autoplay-policy=no-user-gesture-required'];
@@ -566,10 +586,19 @@ async function main() {
     await badInput(browser, url);
     await soundAfterTheFirstKey(url);
     await httpBounds(url);
-    // Every ended run has been reaped; the rest end with the server.
+    // Every ended run has been reaped; the rest end with the server. None
+    // holds the server's listening socket.
     await sleep(500);
     const children = childrenOf(server.pid);
     assert.deepEqual(children.filter(([, state]) => state === 'Z'), []);
+    const listening = listeningInode(Number(new URL(url).port));
+    assert.ok(listening, 'the listening socket found');
+    assert.ok(children.length > 0, 'a run still going');
+    assert.ok(socketsOf(server.pid).includes(`socket:[${listening}]`));
+    for (const [pid] of children) {
+      assert.ok(!socketsOf(pid).includes(`socket:[${listening}]`),
+                `connection process ${pid} holds the listening socket`);
+    }
     await browser.close();
     server.kill('SIGTERM');
     await new Promise((resolve) => server.once('exit', resolve));
