@@ -220,6 +220,7 @@ async function drill(s) {
   const tones = await s.page.evaluate(() => keyquill.toneLog());
   const errorCue = tones.filter((t) => t.hz === 2000);
   assert.equal(errorCue.length, 1, JSON.stringify(tones));
+  if (verbose) console.log(`  error cue: ${JSON.stringify(errorCue[0])}`);
   // As long as the program sounded it: its 50 ms and the wake-up's delay.
   assert.ok(errorCue[0].lengthMs >= 50 && errorCue[0].lengthMs <= 60,
             JSON.stringify(errorCue));
