@@ -76,7 +76,13 @@ http::response<http::string_body> Respond(
 
 struct WebConnection::State {
   explicit State(int fd) : ws(ioc) {
-    beast::get_lowest_layer(ws).socket().assign(tcp::v4(), fd);
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;  // not a socket: nothing to serve
+    const tcp protocol = address.ss_family == AF_INET6 ? tcp::v6() : tcp::v4();
+    boost::system::error_code ec;
+    beast::get_lowest_layer(ws).socket().assign(protocol, fd, ec);
   }
 
   // Runs handlers until `done` or the deadline; false when it passed.
@@ -145,6 +151,7 @@ int64_t WebConnection::NowMs() {
 bool WebConnection::ServeUntilSession() {
   State& s = *state_;
   auto& stream = beast::get_lowest_layer(s.ws);
+  if (!stream.socket().is_open()) return false;
   beast::flat_buffer buffer;
   for (;;) {
     http::request<http::string_body> req;

@@ -85,7 +85,8 @@ class Server {
 
   void Start(tcp::socket socket) {
     if (children_.size() >= kMaxConnections) return;  // closed at once
-    socket.set_option(tcp::no_delay(true));
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
     const pid_t pid = StartConnection(socket.native_handle(), program_, args_);
     if (pid > 0) children_.insert(pid);
     // The parent's copy closes with `socket`.
