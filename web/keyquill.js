@@ -40,6 +40,19 @@
     if (chars[i] !== ch) { spans[i].textContent = ch; chars[i] = ch; }
     if (attrs[i] !== attr) { spans[i].className = classOf(attr); attrs[i] = attr; }
   }
+  // Rows top to bottom (0-based) each take the row `shift` further on (up
+  // when positive); the rows uncovered keep what they hold.
+  function scrollRows(top, bottom, shift) {
+    if (shift === 0 || top < 0 || bottom >= ROWS || top > bottom) return;
+    const copy = (row) => {
+      for (let col = 0; col < COLS; ++col) {
+        const from = (row + shift) * COLS + col;
+        setCell(row * COLS + col, chars[from], attrs[from]);
+      }
+    };
+    if (shift > 0) for (let row = top; row <= bottom - shift; ++row) copy(row);
+    else for (let row = bottom; row >= top - shift; --row) copy(row);
+  }
   function placeCursor() {
     if (cursorAt >= 0) spans[cursorAt].classList.remove('cu', 'ch', 'cb');
     cursorAt = -1;
@@ -132,7 +145,7 @@
     let i = 0;
     while (i < n) {
       const c = message.charCodeAt(i);
-      if (c > 8 && c !== 11) {
+      if (c > 8 && c !== 11 && c !== 12) {
         if (penCol <= COLS && penRow <= ROWS)
           setCell((penRow - 1) * COLS + penCol - 1, message[i], penAttr);
         ++penCol;
@@ -156,7 +169,8 @@
         case 4: {
           let j = i + 1;
           while (j < n && message.charCodeAt(j) > 8 &&
-                 message.charCodeAt(j) !== 11) ++j;
+                 message.charCodeAt(j) !== 11 &&
+                 message.charCodeAt(j) !== 12) ++j;
           spoken.push(message.slice(i + 1, j));
           i = j;
           break;
@@ -182,6 +196,13 @@
             setCell(at, chars[at], penAttr);
           }
           i += 2;
+          break;
+        }
+        case 12: {
+          scrollRows(message.charCodeAt(i + 1) - 33,
+                     message.charCodeAt(i + 2) - 33,
+                     message.charCodeAt(i + 3) - 57);
+          i += 4;
           break;
         }
         default:

@@ -335,6 +335,19 @@ async function learnKeyboard(s) {
   await s.press('F4');
   await s.page.keyboard.up('Alt');
   await expectName(/^Alt F4$/, 'Alt F4');
+  // Five more fill the panel past its eleven rows: each new name scrolls it
+  // (one scroll and the new row on the page), and the page must show the
+  // last eleven names in order, nothing of the rows that scrolled out.
+  for (const letter of ['b', 'c', 'd', 'e', 'f']) {
+    await s.press('Key' + letter.toUpperCase());
+    await expectName(new RegExp('^' + letter + '$'), letter);
+  }
+  const panel = (await s.waitScreen(/│  f +│/, 'f at the panel\'s end'))
+      .split('\n').map((line) => /^│  (\S.*?) *│$/.exec(line))
+      .filter(Boolean).map((m) => m[1]);
+  assert.deepStrictEqual(panel.slice(-11),
+      ['Pad 7', 'NumLock Off', 'Pad Home', 'Caps On', 'Caps Off', 'Alt F4',
+       'b', 'c', 'd', 'e', 'f'].slice(-11));
   await s.press('Escape');
   await s.press('Escape');
   await backToMenu(s);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/shared/cp437.h"
+#include "host/shared/row_move.h"
 
 namespace kq::web {
 namespace {
@@ -37,7 +38,26 @@ void ScreenEncoder::SetColours(uint8_t attr, std::string& out) {
   penAttr_ = attr;
 }
 
+void ScreenEncoder::ScrollMovedRows(const VideoState& video, std::string& out) {
+  const RowMove move = FindRowMove(shown_.cells, video.cells, true, true);
+  if (move.shift == 0) return;
+  out += kScrollRows;
+  out += static_cast<char>(32 + move.top + 1);
+  out += static_cast<char>(32 + move.bottom + 1);
+  out += static_cast<char>(57 + move.shift);
+  // What the page now shows, row for row, as it does it.
+  auto& cells = shown_.cells;
+  if (move.shift > 0) {
+    for (int row = move.top; row <= move.bottom - move.shift; ++row)
+      cells[row] = cells[row + move.shift];
+  } else {
+    for (int row = move.bottom; row >= move.top - move.shift; --row)
+      cells[row] = cells[row + move.shift];
+  }
+}
+
 void ScreenEncoder::Encode(const VideoState& video, std::string& out) {
+  ScrollMovedRows(video, out);
   for (int row = 1; row <= kScreenRows; ++row) {
     const auto& now = video.cells[row - 1];
     const auto& was = shown_.cells[row - 1];

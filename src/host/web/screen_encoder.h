@@ -15,6 +15,11 @@
 //   \x08 CODE ;     the program ended with exit code CODE
 //   \x0b N          the next N cells (32 + N) take the pen colours, their
 //                   characters kept; the pen moves past them
+//   \x0c T B S      rows T to B (32 + the 1-based number) scroll by S rows
+//                   (57 + S: up when S is positive, down when negative):
+//                   each row of the band takes the row S further on; the
+//                   rows the move uncovers keep what they held, and the
+//                   cells still different follow; the pen stays
 //
 // A page starts with all cells blank in attribute 07 and the pen at 1,1.
 #pragma once
@@ -36,9 +41,11 @@ inline constexpr char kToneStop = '\x06';
 inline constexpr char kBell = '\x07';
 inline constexpr char kProgramEnd = '\x08';
 inline constexpr char kRecolour = '\x0b';
+inline constexpr char kScrollRows = '\x0c';
 
 // Turns screens into the commands that bring the page's screen up to date:
-// only the cells that changed, the cursor last.
+// a scroll where a band of rows moved, then only the cells still changed,
+// the cursor last.
 class ScreenEncoder {
  public:
   // Appends to `out` what turns the page's screen into `video`; nothing
@@ -48,6 +55,7 @@ class ScreenEncoder {
  private:
   void MovePen(int col, int row, std::string& out);
   void SetColours(uint8_t attr, std::string& out);
+  void ScrollMovedRows(const VideoState& video, std::string& out);
 
   VideoState shown_;  // what the page shows
   int penCol_ = 1, penRow_ = 1;

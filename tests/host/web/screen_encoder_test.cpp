@@ -36,9 +36,24 @@ struct PageModel {
         for (int n = m[i + 1] - 32; n > 0; --n, ++col)
           cells[row - 1][col - 1].attr = attr;
         i += 2;
+      } else if (c == kScrollRows) {
+        const int top = m[i + 1] - 33, bottom = m[i + 2] - 33;
+        const int shift = m[i + 3] - 57;
+        ASSERT_NE(shift, 0);
+        ASSERT_LE(0, top);
+        ASSERT_LT(bottom, kScreenRows);
+        if (shift > 0)
+          for (int r = top; r <= bottom - shift; ++r)
+            cells[r] = cells[r + shift];
+        else
+          for (int r = bottom; r >= top - shift; --r)
+            cells[r] = cells[r + shift];
+        i += 4;
       } else if (c == kUtterance) {
         size_t j = i + 1;
-        while (j < m.size() && (m[j] < 1 || m[j] > 8) && m[j] != kRecolour) ++j;
+        while (j < m.size() && (m[j] < 1 || m[j] > 8) && m[j] != kRecolour &&
+               m[j] != kScrollRows)
+          ++j;
         spoken.push_back(m.substr(i + 1, j - i - 1));
         i = j;
       } else {
@@ -95,7 +110,10 @@ TEST(ScreenEncoderTest, AKeyTypedWhereThePenIsCostsItsCharacter) {
   EXPECT_EQ(out, "");
 
   // A highlight bar leaves a row and lands on the next: colours only.
-  for (int col = 20; col < 30; ++col) v.At(col, 9).attr = 0x70;
+  for (int col = 20; col < 30; ++col) {
+    v.At(col, 9) = Cell{'x', 0x70};
+    v.At(col, 10).ch = 'y';
+  }
   encoder.Encode(v, out);
   out.clear();
   for (int col = 20; col < 30; ++col) {
@@ -105,8 +123,7 @@ TEST(ScreenEncoderTest, AKeyTypedWhereThePenIsCostsItsCharacter) {
   encoder.Encode(v, out);
   EXPECT_EQ(out,
             "\x01"
-            "4)\x02"
-            "07\x0b*\x01"
+            "4)\x0b*\x01"
             "4*\x02"
             "70\x0b*\x01,%");
 }
@@ -128,6 +145,17 @@ TEST(ScreenEncoderTest, ThePageFollowingTheCommandsHasTheScreen) {
       for (int c = col; c <= std::min(kScreenCols, col + len); ++c)
         v.At(c, row) = Cell{static_cast<uint8_t>(random()), attr};
     }
+    // Now and then a band of rows scrolls, as a window's text does.
+    if (frame % 7 == 3) {
+      const int top = static_cast<int>(random() % 20);
+      const int bottom = top + 3 + static_cast<int>(random() % (22 - top));
+      const int shift = 1 + static_cast<int>(random() % 3);
+      auto& cells = v.cells;
+      if (random() % 2)
+        for (int r = top; r + shift <= bottom; ++r) cells[r] = cells[r + shift];
+      else
+        for (int r = bottom; r - shift >= top; --r) cells[r] = cells[r - shift];
+    }
     v.cursorCol = 1 + static_cast<int>(random() % kScreenCols);
     v.cursorRow = 1 + static_cast<int>(random() % kScreenRows);
     v.cursorShape = static_cast<CursorShape>(random() % 4);
@@ -148,6 +176,29 @@ TEST(ScreenEncoderTest, ThePageFollowingTheCommandsHasTheScreen) {
     ASSERT_EQ(page.row, v.cursorRow) << frame;
     ASSERT_EQ(page.shape, v.cursorShape) << frame;
   }
+}
+
+TEST(ScreenEncoderTest, ABandOfRowsMovedUpIsOneScrollAndTheNewRow) {
+  ScreenEncoder encoder;
+  VideoState v;
+  // A framed work area, rows 3-22, full of text.
+  for (int row = 3; row <= 22; ++row) {
+    v.At(1, row) = v.At(80, row) = Cell{0xBA, 0x1F};
+    for (int col = 2; col < 80; ++col)
+      v.At(col, row) = Cell{static_cast<uint8_t>('a' + (row + col) % 26), 0x1F};
+  }
+  std::string out;
+  encoder.Encode(v, out);
+  out.clear();
+  // It scrolls up one row and a new line of four letters starts.
+  for (int row = 3; row < 22; ++row) v.cells[row - 1] = v.cells[row];
+  for (int col = 2; col < 80; ++col) v.At(col, 22) = Cell{' ', 0x1F};
+  for (int col = 2; col <= 5; ++col) v.At(col, 22) = Cell{'x', 0x1F};
+  v.cursorCol = 6;
+  v.cursorRow = 22;
+  encoder.Encode(v, out);
+  EXPECT_EQ(out.substr(0, 4), "\x0c#6:");  // rows 3-22 up by one
+  EXPECT_LT(out.size(), 120u) << out.size();
 }
 
 TEST(ScreenEncoderTest, OtherCommandsCannotBeTakenForEachOther) {
