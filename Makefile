@@ -11,8 +11,9 @@ BUILD_PACKAGES := g++ cmake make pkg-config libasound2-dev libspeechd-dev libbrl
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The braille tests run a private BRLTTY; the renderer's replay test runs
 # pyte; the browser test drives Debian's chromium from node with the npm
-# packages locked in tests/web/package-lock.json.
-TEST_PACKAGES := brltty python3 python3-pyte chromium nodejs npm
+# packages locked in tests/web/package-lock.json, and again through a
+# private nginx with a certificate openssl makes.
+TEST_PACKAGES := brltty python3 python3-pyte chromium nodejs npm nginx openssl
 BENCH_PACKAGES := libbenchmark-dev python3
 DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian pkgconf
 DEB_BUILD ?= build-deb

@@ -32,14 +32,21 @@ std::string_view Std(beast::string_view s) { return {s.data(), s.size()}; }
 beast::string_view Beast(std::string_view s) { return {s.data(), s.size()}; }
 
 // The page may open its WebSocket only from its own origin: a page from
-// elsewhere may not drive a student's run.
+// elsewhere may not drive a student's run. Behind a reverse proxy that holds
+// the TLS certificate the page's origin is https, with the same host.
 bool SameOrigin(const http::request<http::string_body>& req) {
   const auto origin = req.find(http::field::origin);
   if (origin == req.end()) return true;  // not a browser page
   const auto host = req.find(http::field::host);
   if (host == req.end()) return false;
-  const std::string expected = "http://" + std::string(host->value());
-  return Std(origin->value()) == expected;
+  const std::string_view value = Std(origin->value());
+  const std::string_view hostValue = Std(host->value());
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (value.size() == scheme.size() + hostValue.size() &&
+        value.starts_with(scheme) && value.ends_with(hostValue))
+      return true;
+  }
+  return false;
 }
 
 http::response<http::string_body> Answer(
