@@ -28,6 +28,7 @@
 #include "host/terminal/linux_console.h"
 #include "host/terminal/output_charset.h"
 #include "host/terminal/terminal_host.h"
+#include "host/web/class_key.h"
 #include "host/web/web_connection.h"
 #include "host/web/web_host.h"
 #include "host/web/web_server.h"
@@ -83,13 +84,15 @@ kq::SpeechMode ToSpeechMode(kq::SpeechChoice choice) {
 // One browser connection of --serve, in its own process: the page's files,
 // then, when the page opens its session, one run of the program.
 int RunConnection(const kq::LinuxOptions& choices) {
-  kq::web::WebConnection connection(kq::web::kConnectionFd);
+  kq::web::WebConnection connection(kq::web::kConnectionFd,
+                                    kq::web::kControlFd);
   if (!connection.ServeUntilSession()) {
     connection.Close();
     return 0;
   }
   kq::web::ConnectionChannel channel(connection);
   kq::web::WebHost host(channel);
+  host.SetIdleLimit(int64_t{choices.idleMinutes} * 60000);
   // The speech host makes the utterances as in fenrir mode; the web host
   // sends them to the page with the screen.
   kq::SpeechWordPauseMs = 0;
@@ -98,7 +101,8 @@ int RunConnection(const kq::LinuxOptions& choices) {
   const int code = kq::RunKeyquill(speechHost, choices.tutorParams);
   speechHost.FlushSpeech();
   host.End(code);
-  connection.Close();
+  connection.Close(host.IdleEnded() ? kq::web::WebConnection::kIdleCode
+                                    : uint16_t{1000});
   return code;
 }
 
@@ -107,17 +111,36 @@ int Serve(const kq::LinuxOptions& choices, const char* program) {
       kq::web::ParseServeAddress(choices.serveAddress);
   if (!address) {
     std::fprintf(stderr,
-                 "keyquill: --serve takes a loopback address and a port, such "
+                 "keyquill: --serve takes an IP address and a port, such "
                  "as 127.0.0.1:8080, not '%s'\n",
                  choices.serveAddress.c_str());
     return kq::kBadOptionExitCode;
   }
+  kq::web::ServerSettings settings;
+  settings.address = *address;
+  settings.maxSessions = choices.maxSessions;
+  // Beyond this machine every request needs the class key: the one in the
+  // file, else one made now and printed in the address.
+  if (!choices.keyFile.empty()) {
+    std::string why;
+    const std::optional<std::string> key =
+        kq::web::ReadClassKeyFile(choices.keyFile, why);
+    if (!key) {
+      std::fprintf(stderr, "keyquill: %s\n", why.c_str());
+      return kq::kBadOptionExitCode;
+    }
+    settings.key = *key;
+    settings.keyFromFile = true;
+  } else if (!address->loopback) {
+    settings.key = kq::web::MakeClassKey();
+  }
   std::vector<std::string> args = {std::string(kConnectionWord)};
   if (choices.still) args.emplace_back("--still");
+  args.emplace_back("--idle-minutes=" + std::to_string(choices.idleMinutes));
   args.emplace_back("--");
   args.insert(args.end(), choices.tutorParams.begin(),
               choices.tutorParams.end());
-  return kq::web::RunServer(*address, program, args);
+  return kq::web::RunServer(settings, program, args);
 }
 
 }  // namespace

@@ -225,16 +225,33 @@
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
     ws = new WebSocket(scheme + location.host + '/session');
     ws.onmessage = (ev) => { if (typeof ev.data === 'string') apply(ev.data); };
-    ws.onclose = () => finish();
+    ws.onclose = (ev) => finish(ev.code);
   }
-  function finish() {
+  // Why the session ended, from its close code: the server full, stopped,
+  // the session idle, the program's own end, or the connection lost (the
+  // session's process ended or the network went).
+  function endText(code) {
+    switch (code) {
+      case 1013:
+        return 'The Keyquill server is full: every session is taken. ' +
+            'Try again in a few minutes: press Enter to try now.';
+      case 1001:
+        return 'The Keyquill server has stopped, and your session with it. ' +
+            'Press Enter to start again when it is back.';
+      case 4000:
+        return 'Your Keyquill session ended because nothing was typed for ' +
+            'a long time. Press Enter to start again.';
+    }
+    return (endCode !== null
+        ? 'Keyquill has ended.'
+        : 'Your Keyquill session has ended: the connection to it was lost.') +
+        ' Press Enter to start again.';
+  }
+  function finish(code) {
     if (ended) return;
     ended = true;
     if (tone) toneStop(tone.hostStart);
-    const text = (endCode !== null
-        ? 'Keyquill has ended.'
-        : 'The connection to Keyquill was lost.') +
-        ' Press Enter to start again.';
+    const text = endText(code);
     statusEl.textContent = text;
     announce(text);
   }

@@ -30,8 +30,8 @@ OptionsExit BadValue(const OptionSpec& spec, std::string_view value) {
                ", not '" + std::string(value) + "'");
 }
 
-// A whole number of milliseconds from 0 to `max`, digits only.
-std::optional<int> ParseMs(std::string_view text, int max) {
+// A whole number from 0 to `max`, digits only.
+std::optional<int> ParseWhole(std::string_view text, int max) {
   if (text.empty() || text.size() > 5) return std::nullopt;
   int value = 0;
   for (char c : text) {
@@ -141,12 +141,25 @@ std::variant<LinuxOptions, OptionsExit> ParseLinuxOptions(
       case kSpeechPauseOption:
       case kEscapeDelayOption: {
         const bool pause = id == kSpeechPauseOption;
-        std::optional<int> ms = ParseMs(optarg, pause ? 1000 : 5000);
+        std::optional<int> ms = ParseWhole(optarg, pause ? 1000 : 5000);
         if (!ms) return BadValue(SpecOf(id), optarg);
         (pause ? options.speechPauseMs : options.escapeDelayMs) = *ms;
         if (pause) options.speechPauseGiven = true;
         break;
       }
+      case kMaxSessionsOption:
+      case kIdleMinutesOption: {
+        const bool sessions = id == kMaxSessionsOption;
+        std::optional<int> n = ParseWhole(optarg, sessions ? 4096 : 1440);
+        if (!n || (sessions ? *n < 1 : *n == 1))
+          return BadValue(SpecOf(id), optarg);
+        (sessions ? options.maxSessions : options.idleMinutes) = *n;
+        break;
+      }
+      case kKeyFileOption:
+        if (!*optarg) return BadValue(SpecOf(id), optarg);
+        options.keyFile = optarg;
+        break;
       case kServeOption:
         options.serve = true;
         options.serveAddress = optarg ? optarg : "";

@@ -38,6 +38,9 @@ struct LinuxOptions {
   // --serve: the address as given after '=' (empty for the default).
   bool serve = false;
   std::string serveAddress;
+  int maxSessions = 64;
+  int idleMinutes = 30;
+  std::string keyFile;  // empty: a key made at start where one is needed
   // The words for the tutor, in the order given.
   std::vector<std::string> tutorParams;
 };

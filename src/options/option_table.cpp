@@ -22,6 +22,13 @@ std::span<const OptionSpec> LinuxOptionTable() {
       {"serve", kServeOption, "ADDR:PORT",
        "a loopback address and a port, such as 127.0.0.1:8080",
        "serve browsers the page (default 127.0.0.1:8080)", true},
+      {"max-sessions", kMaxSessionsOption, "N", "1 to 4096 sessions",
+       "sessions --serve runs at once (default 64)"},
+      {"idle-minutes", kIdleMinutesOption, "MIN",
+       "0 (never) or 2 to 1440 minutes",
+       "end a --serve session idle this long (30; 0 never)"},
+      {"key-file", kKeyFileOption, "PATH", "the path of a file",
+       "--serve's class key, in a file only its owner reads"},
   };
   return kTable;
 }

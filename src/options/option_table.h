@@ -18,6 +18,9 @@ enum OptionId {
   kStillOption,
   kEscapeDelayOption,
   kServeOption,
+  kMaxSessionsOption,
+  kIdleMinutesOption,
+  kKeyFileOption,
 };
 
 struct OptionSpec {

@@ -5,13 +5,17 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "host/web/class_key.h"
 #include "host/web/page_files.h"
+#include "host/web/web_server.h"
 
 namespace kq::web {
 
@@ -26,28 +30,66 @@ namespace {
 constexpr std::string_view kSessionPath = "/session";
 constexpr int64_t kLingerMs = 2000;
 constexpr size_t kReadBound = 64 * 1024;
+// No request the page makes has a body.
+constexpr size_t kMaxBodyBytes = 4096;
+// The kernel's buffer for what goes to the page: a few screens. Bounded so
+// that a client that stops reading is found out soon, and small so that
+// hundreds of sessions cost little memory.
+constexpr int kSendBufferBytes = 64 * 1024;
+// How long the server has to answer on the control socket.
+constexpr int kControlWaitMs = 2000;
+
+// On every answer: nothing runs in the page but its own script and style,
+// it is never framed, the browser guesses no type, and no address (which
+// may hold the class key) goes on in a Referer.
+void SetSafetyHeaders(http::fields& fields) {
+  fields.set("Content-Security-Policy",
+             "default-src 'none'; script-src 'self'; style-src 'self'; "
+             "img-src 'self'; connect-src 'self'; base-uri 'none'; "
+             "form-action 'none'; frame-ancestors 'none'");
+  fields.set("X-Content-Type-Options", "nosniff");
+  fields.set("Referrer-Policy", "no-referrer");
+}
 
 // Boost 1.74's Beast has string views of its own.
 std::string_view Std(beast::string_view s) { return {s.data(), s.size()}; }
 beast::string_view Beast(std::string_view s) { return {s.data(), s.size()}; }
 
 // The page may open its WebSocket only from its own origin: a page from
-// elsewhere may not drive a student's run. Behind a reverse proxy that holds
-// the TLS certificate the page's origin is https, with the same host.
+// elsewhere may not drive a student's run. The origin is the address the
+// browser asked for, which a reverse proxy passes on in Host (over https
+// when the proxy speaks TLS).
 bool SameOrigin(const http::request<http::string_body>& req) {
   const auto origin = req.find(http::field::origin);
   if (origin == req.end()) return true;  // not a browser page
   const auto host = req.find(http::field::host);
-  if (host == req.end()) return false;
-  const std::string_view value = Std(origin->value());
-  const std::string_view hostValue = Std(host->value());
-  for (std::string_view scheme : {"http://", "https://"}) {
-    if (value.size() == scheme.size() + hostValue.size() &&
-        value.starts_with(scheme) && value.ends_with(hostValue))
+  if (host == req.end() || host->value().empty()) return false;
+  const std::string_view o = Std(origin->value());
+  const std::string_view h = Std(host->value());
+  for (std::string_view scheme : {"http://", "https://"})
+    if (o.size() == scheme.size() + h.size() && o.starts_with(scheme) &&
+        o.substr(scheme.size()) == h)
       return true;
-  }
   return false;
 }
+
+enum class KeyCheck { Passed, PassedInAddress, Refused };
+
+// The class key, in the address or in the cookie the page got with it.
+KeyCheck CheckKey(const http::request<http::string_body>& req,
+                  std::string_view key) {
+  if (key.empty()) return KeyCheck::Passed;
+  if (const auto given = QueryValue(Std(req.target()), "key"))
+    return SameKey(*given, key) ? KeyCheck::PassedInAddress : KeyCheck::Refused;
+  const auto cookie = req.find(http::field::cookie);
+  if (cookie == req.end()) return KeyCheck::Refused;
+  const auto given = CookieValue(Std(cookie->value()), kKeyCookie);
+  return given && SameKey(*given, key) ? KeyCheck::Passed : KeyCheck::Refused;
+}
+
+constexpr std::string_view kNeedsKey =
+    "This Keyquill server needs its class key: open the address your "
+    "teacher gave, with ?key= and the key in it.\n";
 
 http::response<http::string_body> Answer(
     const http::request<http::string_body>& req, http::status status,
@@ -56,9 +98,7 @@ http::response<http::string_body> Answer(
   res.set(http::field::server, "Keyquill");
   res.set(http::field::content_type, Beast(contentType));
   res.set(http::field::cache_control, "no-cache");
-  res.set("X-Content-Type-Options", "nosniff");
-  res.set("Content-Security-Policy",
-          "default-src 'self'; connect-src 'self'; frame-ancestors 'none'");
+  SetSafetyHeaders(res);
   if (req.method() != http::verb::head) res.body() = std::string(body);
   res.prepare_payload();
   if (req.method() == http::verb::head) res.content_length(body.size());
@@ -67,29 +107,89 @@ http::response<http::string_body> Answer(
 }
 
 http::response<http::string_body> Respond(
-    const http::request<http::string_body>& req) {
+    const http::request<http::string_body>& req, std::string_view key) {
   if (req.method() != http::verb::get && req.method() != http::verb::head)
     return Answer(req, http::status::method_not_allowed, "text/plain",
                   "Only GET is served.\n");
   std::string_view target = Std(req.target());
   target = target.substr(0, target.find('?'));
+  const KeyCheck check = CheckKey(req, key);
+  if (check == KeyCheck::Refused)
+    return Answer(req, http::status::forbidden, "text/plain", kNeedsKey);
+  if (check == KeyCheck::PassedInAddress) {
+    // Kept in a cookie the page's scripts cannot read, sent to this
+    // server alone; the address loses the key.
+    auto res = Answer(req, http::status::see_other, "text/plain", "");
+    res.set(http::field::location, Beast(target));
+    res.set(http::field::set_cookie, std::string(kKeyCookie) + "=" +
+                                         std::string(key) +
+                                         "; HttpOnly; SameSite=Strict; Path=/");
+    res.set(http::field::cache_control, "no-store");
+    return res;
+  }
   const PageFile* file = FindPageFile(target);
   if (!file)
     return Answer(req, http::status::not_found, "text/plain", "Not found.\n");
   return Answer(req, http::status::ok, file->contentType, file->body);
 }
 
+// A blocking read of up to `size` bytes, ending at a line end; false
+// when nothing came in time.
+bool ReadControl(int fd, std::string& into, size_t size, bool line) {
+  const int64_t end = WebConnection::NowMs() + kControlWaitMs;
+  while (into.size() < size) {
+    const int64_t left = end - WebConnection::NowMs();
+    pollfd p{fd, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    char c;
+    const ssize_t n = read(fd, &c, 1);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return false;
+    if (n < 0) continue;
+    if (line && c == '\n') return true;
+    into += c;
+  }
+  return !line;
+}
+
 }  // namespace
 
 struct WebConnection::State {
-  explicit State(int fd) : ws(ioc) {
+  State(int fd, int control) : ws(ioc), signals(ioc), controlFd(control) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
       return;  // not a socket: nothing to serve
+    // Without the server's word on the key, nothing is served.
+    if (controlFd >= 0 && !ReadControl(controlFd, key, 1024, true)) {
+      close(fd);
+      return;
+    }
     const tcp protocol = address.ss_family == AF_INET6 ? tcp::v6() : tcp::v4();
     boost::system::error_code ec;
     beast::get_lowest_layer(ws).socket().assign(protocol, fd, ec);
+    signals.add(SIGTERM, ec);
+    signals.add(SIGINT, ec);
+    signals.async_wait([this](beast::error_code error, int) {
+      if (error) return;
+      stopAsked = true;
+      // A request still being read is given up; a session ends when the
+      // program next waits, and its page is told why.
+      if (!session) beast::get_lowest_layer(ws).cancel();
+    });
+  }
+
+  ~State() {
+    if (controlFd >= 0) close(controlFd);
+  }
+
+  // Whether the server has a place for one more session.
+  bool AskForSession() {
+    if (controlFd < 0) return true;
+    const char ask = kAskSession;
+    if (write(controlFd, &ask, 1) != 1) return false;
+    std::string answer;
+    return ReadControl(controlFd, answer, 1, false) &&
+           answer[0] == kSessionGranted;
   }
 
   // Runs handlers until `done` or the deadline; false when it passed.
@@ -136,6 +236,10 @@ struct WebConnection::State {
 
   asio::io_context ioc;
   websocket::stream<beast::tcp_stream> ws;
+  asio::signal_set signals;
+  int controlFd;
+  std::string key;
+  bool stopAsked = false;
   beast::flat_buffer in;
   std::deque<std::string> incoming;
   uint64_t received = 0;
@@ -144,8 +248,8 @@ struct WebConnection::State {
   bool readIdle = true;  // no read under way
 };
 
-WebConnection::WebConnection(int socketFd)
-    : state_(std::make_unique<State>(socketFd)) {}
+WebConnection::WebConnection(int socketFd, int controlFd)
+    : state_(std::make_unique<State>(socketFd, controlFd)) {}
 
 WebConnection::~WebConnection() = default;
 
@@ -160,26 +264,36 @@ bool WebConnection::ServeUntilSession() {
   auto& stream = beast::get_lowest_layer(s.ws);
   if (!stream.socket().is_open()) return false;
   beast::flat_buffer buffer;
-  for (;;) {
-    http::request<http::string_body> req;
+  while (!s.stopAsked) {
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(kMaxHeaderBytes);
+    parser.body_limit(kMaxBodyBytes);
     bool done = false;
     beast::error_code error;
-    stream.expires_after(std::chrono::seconds(kIdleSeconds));
-    http::async_read(stream, buffer, req, [&](beast::error_code ec, size_t) {
+    stream.expires_after(std::chrono::seconds(kRequestSeconds));
+    http::async_read(stream, buffer, parser, [&](beast::error_code ec, size_t) {
       error = ec;
       done = true;
     });
     if (!s.RunUntil(done, -1) || error) return false;
+    const http::request<http::string_body>& req = parser.get();
 
     if (websocket::is_upgrade(req)) {
-      if (Std(req.target()) != kSessionPath || !SameOrigin(req)) {
+      std::string_view path = Std(req.target());
+      path = path.substr(0, path.find('?'));
+      if (path != kSessionPath || !SameOrigin(req) ||
+          CheckKey(req, s.key) == KeyCheck::Refused) {
         auto res =
             Answer(req, http::status::forbidden, "text/plain", "Forbidden.\n");
         res.keep_alive(false);
         http::write(stream, res, error);
         return false;
       }
+      const bool granted = s.AskForSession();
       stream.expires_never();
+      boost::system::error_code ignored;
+      stream.socket().set_option(
+          asio::socket_base::send_buffer_size(kSendBufferBytes), ignored);
       // Beast's own bound only keeps memory in check; the page's is
       // checked on each message, so that the close can be orderly.
       s.ws.read_message_max(kReadBound);
@@ -188,6 +302,7 @@ bool WebConnection::ServeUntilSession() {
       s.ws.set_option(
           websocket::stream_base::decorator([](websocket::response_type& res) {
             res.set(http::field::server, "Keyquill");
+            SetSafetyHeaders(res);
           }));
       done = false;
       s.ws.async_accept(req, [&](beast::error_code ec) {
@@ -196,11 +311,16 @@ bool WebConnection::ServeUntilSession() {
       });
       if (!s.RunUntil(done, -1) || error) return false;
       s.session = true;
+      if (!granted) {
+        // Opened only to say why not: the page tells the student.
+        Close(kServerFullCode);
+        return false;
+      }
       s.ReadNext();
       return true;
     }
 
-    auto res = Respond(req);
+    auto res = Respond(req, s.key);
     const bool keepAlive = res.keep_alive();
     done = false;
     http::async_write(stream, res, [&](beast::error_code ec, size_t) {
@@ -209,6 +329,7 @@ bool WebConnection::ServeUntilSession() {
     });
     if (!s.RunUntil(done, -1) || error || !keepAlive) return false;
   }
+  return false;
 }
 
 bool WebConnection::Send(std::string_view message) {
@@ -222,7 +343,12 @@ bool WebConnection::Send(std::string_view message) {
                      error = ec;
                      done = true;
                    });
-  s.RunUntil(done, -1);
+  if (!s.RunUntil(done, NowMs() + kSendTimeoutMs)) {
+    // The page takes nothing: its session ends, this process with it.
+    beast::get_lowest_layer(s.ws).close();
+    s.RunUntil(done, -1);  // the write's end, aborted
+    s.closed = true;
+  }
   if (error) s.closed = true;
   return !s.closed;
 }
@@ -234,7 +360,7 @@ void WebConnection::Receive(int64_t deadlineMs) {
   s.ioc.restart();
   // What has already come in is taken without waiting.
   s.ioc.poll();
-  while (s.received == before && !s.closed) {
+  while (s.received == before && !s.closed && !s.stopAsked) {
     if (deadlineMs < 0) {
       if (s.ioc.run_one() == 0) break;
     } else {
@@ -248,13 +374,18 @@ void WebConnection::Receive(int64_t deadlineMs) {
 
 std::deque<std::string>& WebConnection::Incoming() { return state_->incoming; }
 
-bool WebConnection::Closed() const { return state_->closed; }
+bool WebConnection::Closed() const {
+  return state_->closed || state_->stopAsked;
+}
 
-void WebConnection::Close() {
+bool WebConnection::StopAsked() const { return state_->stopAsked; }
+
+void WebConnection::Close(uint16_t code) {
   State& s = *state_;
+  if (s.stopAsked) code = kServerStoppedCode;
   if (s.session && !s.closed) {
     bool done = false;
-    s.ws.async_close(websocket::close_code::normal,
+    s.ws.async_close(static_cast<websocket::close_code>(code),
                      [&](beast::error_code) { done = true; });
     // The page's answer is waited for a moment at most.
     s.RunUntil(done, NowMs() + kLingerMs);

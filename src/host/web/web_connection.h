@@ -17,11 +17,23 @@ class WebConnection {
   // The longest message the page may send; a longer one closes the
   // session in an orderly close with the WebSocket "message too big" code.
   static constexpr size_t kMaxIncomingBytes = 4096;
-  // An HTTP connection that asks for nothing for this long is closed.
-  static constexpr int kIdleSeconds = 60;
+  // A request must have come whole this long after the connection opened
+  // or the last answer went: an idle or trickling client is closed.
+  static constexpr int kRequestSeconds = 10;
+  // The longest request header taken; a longer one closes the connection.
+  static constexpr size_t kMaxHeaderBytes = 8192;
+  // A message the page cannot take for this long (its socket's buffers
+  // full: a client that never reads) closes the session.
+  static constexpr int64_t kSendTimeoutMs = 10000;
+  // The close codes that tell the page why its session ended.
+  static constexpr uint16_t kServerFullCode = 1013;     // try again later
+  static constexpr uint16_t kServerStoppedCode = 1001;  // going away
+  static constexpr uint16_t kIdleCode = 4000;
 
-  // Takes over `socketFd`, a connected TCP socket.
-  explicit WebConnection(int socketFd);
+  // Takes over `socketFd`, a connected TCP socket. With `controlFd` (the
+  // server's control socket, -1 for none) the class key is read from it
+  // and a session is opened only when the server grants a place.
+  explicit WebConnection(int socketFd, int controlFd = -1);
   ~WebConnection();
   WebConnection(const WebConnection&) = delete;
   WebConnection& operator=(const WebConnection&) = delete;
@@ -41,9 +53,14 @@ class WebConnection {
   std::deque<std::string>& Incoming();
   bool Closed() const;
 
-  // Closes the session orderly (the page is told the run ended), then
-  // reads what the page still sends until it closes too (2 s at most).
-  void Close();
+  // Whether SIGTERM or SIGINT has asked this process to end: the session
+  // is then Closed() and Close() says the server stopped.
+  bool StopAsked() const;
+
+  // Closes the session orderly with `code` (the page is told the run
+  // ended, and why), then reads what the page still sends until it closes
+  // too (2 s at most).
+  void Close(uint16_t code = 1000);
 
   // The steady clock in milliseconds.
   static int64_t NowMs();

@@ -1,5 +1,7 @@
 #include "host/web/web_host.h"
 
+#include <string>
+
 namespace kq::web {
 
 void ConnectionChannel::Receive(int64_t deadlineMs,
@@ -60,12 +62,37 @@ void WebHost::End(int exitCode) {
   Flush();
 }
 
+int64_t WebHost::CheckIdle() {
+  if (idleMs_ <= 0) return -1;
+  const int64_t now = NowMs();
+  const int64_t noticeAt = lastHeardMs_ + idleMs_ - kIdleNoticeMs;
+  const int64_t endAt = lastHeardMs_ + idleMs_;
+  if (now >= endAt) {
+    idleEnded_ = true;
+    throw ProgramEnd{kConnectionLostExitCode};
+  }
+  if (now >= noticeAt && !idleNoticeGiven_) {
+    idleNoticeGiven_ = true;
+    const int64_t minutes = (idleMs_ - kIdleNoticeMs) / 60000;
+    AppendUtterance("Nothing typed for " + std::to_string(minutes) +
+                        (minutes == 1 ? " minute" : " minutes") +
+                        ": this session ends in one minute. Press a key to "
+                        "keep it.",
+                    out_);
+    Flush();
+  }
+  return idleNoticeGiven_ ? endAt : noticeAt;
+}
+
 void WebHost::Wait(int64_t deadlineMs, KeySink& sink) {
   // The program's look for a waiting key (a deadline of now) sends
   // nothing: what it draws goes out in one message when it next waits.
   if (deadlineMs < 0 || deadlineMs > NowMs()) Flush();
   for (bool first = true;; first = false) {
     if (!incoming_.empty()) {
+      // Any message is the student still there.
+      lastHeardMs_ = NowMs();
+      idleNoticeGiven_ = false;
       bool delivered = false;
       for (const std::string& message : incoming_) {
         const std::optional<BrowserKey> key = ParseKeyMessage(message);
@@ -82,8 +109,11 @@ void WebHost::Wait(int64_t deadlineMs, KeySink& sink) {
       if (delivered) return;
     }
     if (channel_.Closed()) throw ProgramEnd{kConnectionLostExitCode};
+    const int64_t idleAt = CheckIdle();
     if (!first && deadlineMs >= 0 && NowMs() >= deadlineMs) return;
-    const int64_t until = deadlineMs < 0 ? -1 : deadlineMs + startMs_;
+    int64_t wake = deadlineMs;
+    if (idleAt >= 0 && (wake < 0 || idleAt < wake)) wake = idleAt;
+    const int64_t until = wake < 0 ? -1 : wake + startMs_;
     channel_.Receive(until, incoming_);
     if (incoming_.empty() && !channel_.Closed() && deadlineMs >= 0 &&
         NowMs() >= deadlineMs)

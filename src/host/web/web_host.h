@@ -55,6 +55,14 @@ class WebHost : public Host, public SpeechOutput {
 
   // Sends what is still to go and the program's end with its exit code.
   void End(int exitCode);
+
+  // Ends the run (ProgramEnd{kConnectionLostExitCode} from Wait) when the
+  // page has sent nothing for `idleMs` (0: never), with a spoken notice a
+  // minute before. The program knows nothing of it: to the program the
+  // page has gone.
+  void SetIdleLimit(int64_t idleMs) { idleMs_ = idleMs; }
+  bool IdleEnded() const { return idleEnded_; }
+  static constexpr int64_t kIdleNoticeMs = 60000;
   // Messages that were not key events the page sends, ignored.
   uint64_t BadMessages() const { return badMessages_; }
 
@@ -81,6 +89,9 @@ class WebHost : public Host, public SpeechOutput {
 
  private:
   void Flush();
+  // The idle notice or end when due; when the next one is, on the host's
+  // clock (-1 for none).
+  int64_t CheckIdle();
 
   MessageChannel& channel_;
   int64_t startMs_;
@@ -93,6 +104,10 @@ class WebHost : public Host, public SpeechOutput {
   std::string out_;  // commands not yet sent
   std::vector<std::string> incoming_;
   uint64_t badMessages_ = 0;
+  int64_t idleMs_ = 0;
+  int64_t lastHeardMs_ = 0;
+  bool idleNoticeGiven_ = false;
+  bool idleEnded_ = false;
 };
 
 }  // namespace kq::web

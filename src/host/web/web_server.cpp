@@ -3,25 +3,32 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <set>
+#include <map>
+#include <memory>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 
 namespace kq::web {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
+using local = asio::local::stream_protocol;
 
 namespace {
 
-// More connections than this at once are refused: each is a process.
-constexpr size_t kMaxConnections = 64;
+// How long the connections' processes have to end in order after the
+// server is told to stop, before they are killed.
+constexpr auto kStopGrace = std::chrono::seconds(3);
 
 bool ParsePort(std::string_view text, uint16_t& port) {
   if (text.empty() || text.size() > 5) return false;
@@ -36,7 +43,7 @@ bool ParsePort(std::string_view text, uint16_t& port) {
 }
 
 // Starts the connection's own process; -1 when it cannot be.
-pid_t StartConnection(int fd, const std::string& program,
+pid_t StartConnection(int fd, int controlFd, const std::string& program,
                       const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -45,13 +52,28 @@ pid_t StartConnection(int fd, const std::string& program,
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid != 0) return pid;
-  // The child: the socket on its descriptor, nothing else of the server.
-  if (fd != kConnectionFd) {
-    if (dup2(fd, kConnectionFd) < 0) _exit(127);
-  } else {
-    fcntl(fd, F_SETFD, 0);
+  // The child: the sockets on their descriptors, nothing else of the
+  // server (dup2 clears close-on-exec on the copies).
+  if (fd == kControlFd) {
+    fd = fcntl(fd, F_DUPFD_CLOEXEC, kControlFd + 1);
+    if (fd < 0) _exit(127);
   }
-  close_range(kConnectionFd + 1, ~0U, 0);
+  if (controlFd == kConnectionFd) {
+    controlFd = fcntl(controlFd, F_DUPFD_CLOEXEC, kControlFd + 1);
+    if (controlFd < 0) _exit(127);
+  }
+  for (const auto& [from, to] :
+       {std::pair{fd, kConnectionFd}, std::pair{controlFd, kControlFd}}) {
+    if (from == to)
+      fcntl(from, F_SETFD, 0);
+    else if (dup2(from, to) < 0)
+      _exit(127);
+  }
+  close_range(kControlFd + 1, ~0U, 0);
+  // The server's own signal handling is not the child's.
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   execv("/proc/self/exe", argv.data());
   execv(program.c_str(), argv.data());
   _exit(127);
@@ -59,11 +81,14 @@ pid_t StartConnection(int fd, const std::string& program,
 
 class Server {
  public:
-  Server(asio::io_context& ioc, tcp::acceptor& acceptor, std::string program,
+  Server(asio::io_context& ioc, tcp::acceptor& acceptor,
+         const ServerSettings& settings, std::string program,
          std::vector<std::string> args)
       : ioc_(ioc),
         acceptor_(acceptor),
         signals_(ioc, SIGCHLD, SIGINT, SIGTERM),
+        stopTimer_(ioc),
+        settings_(settings),
         program_(std::move(program)),
         args_(std::move(args)) {}
 
@@ -71,25 +96,73 @@ class Server {
     Accept();
     WatchSignals();
     ioc_.run();
+    // Whatever did not end in time is killed, and every child reaped.
+    for (auto& [pid, child] : children_) kill(pid, SIGKILL);
+    for (auto& [pid, child] : children_) waitpid(pid, nullptr, 0);
     return exitCode_;
   }
 
  private:
+  struct Child {
+    std::unique_ptr<local::socket> control;
+    char asked = 0;
+    bool session = false;
+  };
+
   void Accept() {
     acceptor_.async_accept(
         [this](boost::system::error_code ec, tcp::socket socket) {
+          if (stopping_) return;
           if (!ec) Start(std::move(socket));
           if (ec != asio::error::operation_aborted) Accept();
         });
   }
 
+  int Waiting() const { return static_cast<int>(children_.size()) - sessions_; }
+
   void Start(tcp::socket socket) {
-    if (children_.size() >= kMaxConnections) return;  // closed at once
+    // Closed at once, unanswered: the page's own connections come again.
+    if (Waiting() >= settings_.maxWaitingConnections) return;
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    const pid_t pid = StartConnection(socket.native_handle(), program_, args_);
-    if (pid > 0) children_.insert(pid);
-    // The parent's copy closes with `socket`.
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    const pid_t pid =
+        StartConnection(socket.native_handle(), pair[1], program_, args_);
+    close(pair[1]);
+    if (pid <= 0) {
+      close(pair[0]);
+      return;
+    }
+    Child& child = children_[pid];
+    child.control = std::make_unique<local::socket>(ioc_);
+    child.control->assign(local(), pair[0], ignored);
+    // The key goes first: the socket's buffer holds it whole.
+    const std::string line = settings_.key + "\n";
+    asio::write(*child.control, asio::buffer(line), ignored);
+    Listen(pid);
+    // The parent's copy of the connection closes with `socket`.
+  }
+
+  void Listen(pid_t pid) {
+    Child& child = children_[pid];
+    child.control->async_read_some(
+        asio::buffer(&child.asked, 1),
+        [this, pid](boost::system::error_code ec, size_t) {
+          auto it = children_.find(pid);
+          if (ec || it == children_.end()) return;
+          Child& c = it->second;
+          char answer = kSessionsFull;
+          if (c.asked == kAskSession && !c.session &&
+              sessions_ < settings_.maxSessions) {
+            c.session = true;
+            ++sessions_;
+            answer = kSessionGranted;
+          }
+          boost::system::error_code ignored;
+          asio::write(*c.control, asio::buffer(&answer, 1), ignored);
+          Listen(pid);
+        });
   }
 
   void WatchSignals() {
@@ -97,32 +170,64 @@ class Server {
       if (ec) return;
       if (signal == SIGCHLD) {
         Reap();
-        WatchSignals();
-        return;
+      } else if (!stopping_) {
+        Stop(signal);
       }
-      for (pid_t pid : children_) kill(pid, SIGTERM);
-      exitCode_ = 128 + signal;
-      acceptor_.close();
-      ioc_.stop();
+      WatchSignals();
     });
+  }
+
+  // Every connection's process is asked to end (each closes its page's
+  // session, saying why); the server ends when the last has, or when the
+  // grace is over.
+  void Stop(int signal) {
+    stopping_ = true;
+    exitCode_ = 128 + signal;
+    boost::system::error_code ignored;
+    acceptor_.close(ignored);
+    for (auto& [pid, child] : children_) kill(pid, SIGTERM);
+    stopTimer_.expires_after(kStopGrace);
+    stopTimer_.async_wait([this](boost::system::error_code ec) {
+      if (!ec) ioc_.stop();
+    });
+    if (children_.empty()) ioc_.stop();
   }
 
   void Reap() {
     for (;;) {
       const pid_t pid = waitpid(-1, nullptr, WNOHANG);
-      if (pid <= 0) return;
-      children_.erase(pid);
+      if (pid <= 0) break;
+      auto it = children_.find(pid);
+      if (it == children_.end()) continue;
+      if (it->second.session) --sessions_;
+      children_.erase(it);
     }
+    if (stopping_ && children_.empty()) ioc_.stop();
   }
 
   asio::io_context& ioc_;
   tcp::acceptor& acceptor_;
   asio::signal_set signals_;
+  asio::steady_timer stopTimer_;
+  const ServerSettings& settings_;
   std::string program_;
   std::vector<std::string> args_;
-  std::set<pid_t> children_;
+  std::map<pid_t, Child> children_;
+  int sessions_ = 0;
+  bool stopping_ = false;
   int exitCode_ = 0;
 };
+
+// The host part of the address to open: this machine's name when the
+// server listens on every address.
+std::string PrintedHost(const tcp::endpoint& bound) {
+  const asio::ip::address ip = bound.address();
+  if (ip.is_unspecified()) {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) == 0 && name[0]) return name;
+  }
+  return ip.is_v6() ? "[" + ip.to_string() + "]" : ip.to_string();
+}
 
 }  // namespace
 
@@ -145,14 +250,15 @@ std::optional<ServeAddress> ParseServeAddress(std::string_view text) {
   if (!ParsePort(port, address.port)) return std::nullopt;
   boost::system::error_code ec;
   const asio::ip::address ip = asio::ip::make_address(std::string(host), ec);
-  // Served on this machine only: nothing here is safe beyond it yet.
-  if (ec || !ip.is_loopback()) return std::nullopt;
+  if (ec) return std::nullopt;
   address.host = std::string(host);
+  address.loopback = ip.is_loopback();
   return address;
 }
 
-int RunServer(const ServeAddress& address, const std::string& program,
+int RunServer(const ServerSettings& settings, const std::string& program,
               const std::vector<std::string>& connectionArgs) {
+  const ServeAddress& address = settings.address;
   asio::io_context ioc;
   boost::system::error_code ec;
   const tcp::endpoint endpoint(asio::ip::make_address(address.host),
@@ -169,13 +275,19 @@ int RunServer(const ServeAddress& address, const std::string& program,
   }
   fcntl(acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
   const tcp::endpoint bound = acceptor.local_endpoint();
-  const std::string host = bound.address().is_v6()
-                               ? "[" + bound.address().to_string() + "]"
-                               : bound.address().to_string();
-  std::printf("Keyquill is serving on http://%s:%u/\n", host.c_str(),
-              bound.port());
+  const std::string host = PrintedHost(bound);
+  // The address with the key is the one to hand out; a key from a file
+  // stays out of the output, which may be a log.
+  if (settings.key.empty() || settings.keyFromFile) {
+    std::printf("Keyquill is serving on http://%s:%u/%s\n", host.c_str(),
+                bound.port(),
+                settings.key.empty() ? "" : " (open it with ?key=CLASSKEY)");
+  } else {
+    std::printf("Keyquill is serving on http://%s:%u/?key=%s\n", host.c_str(),
+                bound.port(), settings.key.c_str());
+  }
   std::fflush(stdout);
-  Server server(ioc, acceptor, program, connectionArgs);
+  Server server(ioc, acceptor, settings, program, connectionArgs);
   return server.Run();
 }
 

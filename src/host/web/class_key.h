@@ -1,0 +1,35 @@
+// The class key that a server on the network asks of every browser: in
+// the address the teacher hands out (?key=...) the first time, then in a
+// cookie the page's own requests carry.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kq::web {
+
+// The cookie that keeps the key once the page has been opened with it.
+inline constexpr std::string_view kKeyCookie = "keyquill_key";
+
+// A new key: 32 characters of base64url from the kernel's random source.
+std::string MakeClassKey();
+
+// The key in `path` (its first line, without the line end); the file must
+// be readable by its owner alone, and the key 16 to 256 characters of
+// letters, digits, '-', '_', '.' and '~'. nullopt with `why` otherwise.
+std::optional<std::string> ReadClassKeyFile(const std::string& path,
+                                            std::string& why);
+
+// Whether `given` is `key`, in a time that depends only on the key's
+// length, so that timing tells nothing of how much of a guess was right.
+bool SameKey(std::string_view given, std::string_view key);
+
+// The value of `name` in a request target's query ("/?key=abc"), or in a
+// Cookie header ("a=1; keyquill_key=abc"); nullopt when absent.
+std::optional<std::string_view> QueryValue(std::string_view target,
+                                           std::string_view name);
+std::optional<std::string_view> CookieValue(std::string_view header,
+                                            std::string_view name);
+
+}  // namespace kq::web
