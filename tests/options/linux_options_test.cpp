@@ -163,6 +163,15 @@ TEST(LinuxOptionsTest, AWrongOptionEndsWithOneLineNamingItAndCode64) {
       {{"--spe"}, "'--spe' could be --speech or --speech-pause"},
       {{"-x"}, "unknown option '-x'" + lists},
       {{"--no-sound", "-xh"}, "unknown option '-x'" + lists},
+      {{"--max-sessions=0"},
+       "--max-sessions takes 1 to 4096 sessions, not '0'"},
+      {{"--max-sessions", "4097"},
+       "--max-sessions takes 1 to 4096 sessions, not '4097'"},
+      {{"--idle-minutes=1"},
+       "--idle-minutes takes 0 (never) or 2 to 1440 minutes, not '1'"},
+      {{"--idle-minutes=1441"},
+       "--idle-minutes takes 0 (never) or 2 to 1440 minutes, not '1441'"},
+      {{"--key-file="}, "--key-file needs a value: the path of a file"},
       // The first option that ends the reading wins.
       {{"--escape-delay", "abc", "--help"},
        "--escape-delay takes " + delay + ", not 'abc'"},
@@ -232,6 +241,22 @@ TEST(LinuxOptionsTest, ServeTakesAnAddressOnlyAfterItsEqualsSign) {
   }
 }
 
+TEST(LinuxOptionsTest, TheServersLimitsAndKeyFile) {
+  const auto defaults = Parse({"--serve"});
+  ASSERT_TRUE(std::holds_alternative<LinuxOptions>(defaults));
+  EXPECT_EQ(std::get<LinuxOptions>(defaults).maxSessions, 64);
+  EXPECT_EQ(std::get<LinuxOptions>(defaults).idleMinutes, 30);
+  EXPECT_EQ(std::get<LinuxOptions>(defaults).keyFile, "");
+  const auto given = Parse({"--serve=0.0.0.0:80", "--max-sessions", "300",
+                            "--idle-minutes=0", "--key-file=/etc/kq.key"});
+  ASSERT_TRUE(std::holds_alternative<LinuxOptions>(given));
+  const LinuxOptions& options = std::get<LinuxOptions>(given);
+  EXPECT_EQ(options.maxSessions, 300);
+  EXPECT_EQ(options.idleMinutes, 0);
+  EXPECT_EQ(options.keyFile, "/etc/kq.key");
+  EXPECT_TRUE(options.tutorParams.empty());
+}
+
 TEST(LinuxOptionsTest, HelpIsTheTutorsUsageThenEveryLinuxOption) {
   const std::string help = HelpText(Context());
   std::string usage;
@@ -241,7 +266,8 @@ TEST(LinuxOptionsTest, HelpIsTheTutorsUsageThenEveryLinuxOption) {
   for (const char* option :
        {"-h, --help ", "/?", "--version ", "--no-sound ", "--speech=MODE ",
         "--braille=MODE ", "--speech-pause=MS ", "--still ",
-        "--escape-delay=MS "})
+        "--escape-delay=MS ", "--max-sessions=N ", "--idle-minutes=MIN ",
+        "--key-file=PATH "})
     EXPECT_NE(linux.find(option), std::string::npos) << option;
   EXPECT_NE(linux.find("auto (default), screen, fenrir, speechd or orca"),
             std::string::npos);

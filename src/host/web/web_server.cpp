@@ -246,6 +246,8 @@ std::optional<ServeAddress> ParseServeAddress(std::string_view text) {
     if (colon == std::string_view::npos) return std::nullopt;
     host = text.substr(0, colon);
     port = text.substr(colon + 1);
+    // An IPv6 address goes in brackets, or its last group reads as a port.
+    if (host.find(':') != std::string_view::npos) return std::nullopt;
   }
   if (!ParsePort(port, address.port)) return std::nullopt;
   boost::system::error_code ec;

@@ -13,6 +13,7 @@ class FakeChannel : public MessageChannel {
  public:
   bool Send(std::string_view message) override {
     sent.emplace_back(message);
+    sentAt.push_back(now);
     return !closed;
   }
   void Receive(int64_t deadlineMs, std::vector<std::string>& into) override {
@@ -29,6 +30,7 @@ class FakeChannel : public MessageChannel {
   int64_t now = 5000;
   bool closed = false;
   std::vector<std::string> sent;
+  std::vector<int64_t> sentAt;
   std::deque<std::vector<std::string>> batches;
 };
 
@@ -105,6 +107,45 @@ TEST(WebHostTest, BadMessagesAndUnknownKeysAreIgnoredAndAClosedPageEndsTheRun) {
   EXPECT_EQ(sink.events.size(), 1u);
   channel.closed = true;
   EXPECT_THROW(host.Wait(-1, sink), ProgramEnd);
+}
+
+TEST(WebHostTest, AnIdleSessionIsToldAMinuteBeforeItEnds) {
+  FakeChannel channel;
+  channel.batches.push_back({"dKeyA,0,0,0,a"});
+  WebHost host(channel);
+  const int64_t start = channel.now;
+  host.SetIdleLimit(3 * 60000);
+  RecordingSink sink;
+  host.Wait(-1, sink);  // the last key, at the start
+  ASSERT_EQ(sink.events.size(), 1u);
+  // The program's own deadlines still end its waits before the notice.
+  host.Wait(90000, sink);
+  EXPECT_EQ(channel.now, start + 90000);
+  EXPECT_TRUE(channel.sent.empty());
+  EXPECT_THROW(host.Wait(-1, sink), ProgramEnd);
+  EXPECT_TRUE(host.IdleEnded());
+  EXPECT_EQ(channel.now, start + 180000);
+  ASSERT_EQ(channel.sent.size(), 1u);
+  EXPECT_EQ(channel.sent[0],
+            "\x04Nothing typed for 2 minutes: this session ends in one "
+            "minute. Press a key to keep it.");
+  EXPECT_EQ(channel.sentAt[0], start + 120000);
+}
+
+TEST(WebHostTest, AKeyAfterTheIdleNoticeKeepsTheSession) {
+  FakeChannel channel;
+  WebHost host(channel);
+  const int64_t start = channel.now;
+  host.SetIdleLimit(2 * 60000);
+  RecordingSink sink;
+  // Past the notice, then a key: the next end is two minutes after it.
+  host.Wait(70000, sink);
+  ASSERT_EQ(channel.sent.size(), 1u);
+  channel.batches.push_back({"uShiftLeft,1,0,0,"});
+  host.Wait(-1, sink);  // a release alone is still the student there
+  EXPECT_THROW(host.Wait(-1, sink), ProgramEnd);
+  EXPECT_EQ(channel.now, start + 70000 + 120000);
+  EXPECT_EQ(channel.sent.size(), 2u);
 }
 
 }  // namespace

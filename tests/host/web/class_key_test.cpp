@@ -1,0 +1,137 @@
+// The class key: how it is made, read from its file, compared and found in
+// a request; and which addresses are this machine's own.
+#include "host/web/class_key.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/web/web_server.h"
+
+namespace kq::web {
+namespace {
+
+TEST(ClassKeyTest, MadeKeysAreLongUrlSafeAndNeverTheSame) {
+  std::set<std::string> keys;
+  for (int i = 0; i < 50; ++i) {
+    const std::string key = MakeClassKey();
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn"
+                                    "opqrstuvwxyz0123456789-_"),
+              std::string::npos)
+        << key;
+    keys.insert(key);
+  }
+  EXPECT_EQ(keys.size(), 50u);
+}
+
+TEST(ClassKeyTest, OnlyTheKeyItselfMatches) {
+  const std::string key = "Abcdefghijklmnop";
+  EXPECT_TRUE(SameKey(key, key));
+  for (const char* wrong : {"", "abcdefghijklmnop", "Abcdefghijklmno",
+                            "Abcdefghijklmnopq", "Abcdefghijklmnoq",
+                            "Abcdefghijklmno\0"})
+    EXPECT_FALSE(SameKey(wrong, key)) << wrong;
+  EXPECT_FALSE(SameKey("", ""));  // no key is never a match
+}
+
+TEST(ClassKeyTest, TheKeyInTheAddressOrTheCookie) {
+  EXPECT_EQ(QueryValue("/?key=abc", "key"), "abc");
+  EXPECT_EQ(QueryValue("/index.html?x=1&key=abc&y", "key"), "abc");
+  EXPECT_EQ(QueryValue("/?key", "key"), "");
+  EXPECT_EQ(QueryValue("/?keys=abc", "key"), std::nullopt);
+  EXPECT_EQ(QueryValue("/key=abc", "key"), std::nullopt);
+  EXPECT_EQ(CookieValue("keyquill_key=abc", kKeyCookie), "abc");
+  EXPECT_EQ(CookieValue("a=1; keyquill_key=abc ; b=2", kKeyCookie), "abc");
+  EXPECT_EQ(CookieValue("xkeyquill_key=abc", kKeyCookie), std::nullopt);
+  EXPECT_EQ(CookieValue("a=1;b", kKeyCookie), std::nullopt);
+}
+
+class KeyFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/kq-key-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    path_ = dir_ + "/key";
+  }
+  void TearDown() override {
+    unlink(path_.c_str());
+    rmdir(dir_.c_str());
+  }
+  void Write(const std::string& text, mode_t mode) {
+    FILE* f = std::fopen(path_.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    ASSERT_EQ(chmod(path_.c_str(), mode), 0);
+  }
+  std::string dir_;
+  std::string path_;
+};
+
+TEST_F(KeyFileTest, TheFirstLineOfAFileOnlyItsOwnerReads) {
+  std::string why;
+  Write("room-12.key_of~the.class\nsecond line\n", 0600);
+  EXPECT_EQ(ReadClassKeyFile(path_, why), "room-12.key_of~the.class");
+  Write("0123456789abcdef\r\n", 0400);
+  EXPECT_EQ(ReadClassKeyFile(path_, why), "0123456789abcdef");
+}
+
+TEST_F(KeyFileTest, RefusedWithTheReason) {
+  const struct {
+    std::string text;
+    mode_t mode;
+    std::string reason;
+  } cases[] = {
+      {"0123456789abcdef\n", 0640, "may be read by others"},
+      {"0123456789abcdef\n", 0604, "may be read by others"},
+      {"0123456789abcdef\n", 0620, "may be read by others"},
+      {"short\n", 0600, "16 to 256"},
+      {"has a space in it ok\n", 0600, "16 to 256"},
+      {"", 0600, "16 to 256"},
+      {std::string(257, 'k'), 0600, "16 to 256"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " " + std::to_string(c.mode));
+    Write(c.text, c.mode);
+    std::string why;
+    EXPECT_EQ(ReadClassKeyFile(path_, why), std::nullopt);
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  }
+  std::string why;
+  EXPECT_EQ(ReadClassKeyFile(dir_ + "/none", why), std::nullopt);
+  EXPECT_NE(why.find("cannot open"), std::string::npos) << why;
+  EXPECT_EQ(ReadClassKeyFile(dir_, why), std::nullopt);
+}
+
+TEST(ServeAddressTest, AnyIpAddressWithAPortAndWhetherItIsLoopback) {
+  const struct {
+    const char* text;
+    bool valid;
+    bool loopback;
+  } cases[] = {
+      {"", true, true},          {"127.0.0.1:8080", true, true},
+      {"[::1]:0", true, true},   {"127.8.9.10:80", true, true},
+      {"0.0.0.0:8080", true, false}, {"192.168.1.20:80", true, false},
+      {"[::]:8080", true, false},    {"localhost:8080", false, false},
+      {"127.0.0.1", false, false},   {"127.0.0.1:65536", false, false},
+      {"::1:80", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto address = ParseServeAddress(c.text);
+    ASSERT_EQ(address.has_value(), c.valid);
+    if (address) {
+      EXPECT_EQ(address->loopback, c.loopback);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kq::web
