@@ -209,29 +209,38 @@ struct WebConnection::State {
 
   void ReadNext() {
     readIdle = false;
-    ws.async_read(in, [this](beast::error_code ec, size_t) {
-      readIdle = true;
-      if (ec) {
-        closed = true;
-        return;
-      }
-      if (in.size() > kMaxIncomingBytes) {
-        // Closed with the reason, in an orderly close the page answers.
-        readIdle = false;
-        ws.async_close(websocket::close_code::too_big,
-                       [this](beast::error_code) {
-                         readIdle = true;
-                         closed = true;
-                       });
-        return;
-      }
-      // Only text messages are the page's; anything else is dropped.
-      if (ws.got_text())
-        incoming.push_back(beast::buffers_to_string(in.data()));
-      in.consume(in.size());
-      ++received;
-      ReadNext();
-    });
+    // Read in parts of at most one byte past the bound, so that a message
+    // of any size is found too big after 4 KiB, and refused in an orderly
+    // close that drains the rest.
+    ws.async_read_some(
+        in, kMaxIncomingBytes + 1 - in.size(),
+        [this](beast::error_code ec, size_t) {
+          readIdle = true;
+          if (ec) {
+            closed = true;
+            return;
+          }
+          if (in.size() > kMaxIncomingBytes) {
+            // Closed with the reason, in an orderly close the page answers.
+            readIdle = false;
+            ws.async_close(websocket::close_code::too_big,
+                           [this](beast::error_code) {
+                             readIdle = true;
+                             closed = true;
+                           });
+            return;
+          }
+          if (!ws.is_message_done()) {
+            ReadNext();
+            return;
+          }
+          // Only text messages are the page's; anything else is dropped.
+          if (ws.got_text())
+            incoming.push_back(beast::buffers_to_string(in.data()));
+          in.consume(in.size());
+          ++received;
+          ReadNext();
+        });
   }
 
   asio::io_context ioc;
