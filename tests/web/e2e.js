@@ -31,9 +31,9 @@ const axeSource = fs.readFileSync(
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function startServer() {
+function startServer(extra = []) {
   return new Promise((resolve, reject) => {
-    const server = spawn(program, ['--serve=127.0.0.1:0'],
+    const server = spawn(program, ['--serve=127.0.0.1:0', ...extra],
                          {stdio: ['ignore', 'pipe', 'inherit']});
     let out = '';
     server.stdout.on('data', (d) => {
@@ -581,6 +581,63 @@ function socketsOf(pid) {
   return out;
 }
 
+// The newest of the server's children (the last connection it took).
+function newestChildOf(pid) {
+  let newest = null;
+  for (const [child] of childrenOf(pid)) {
+    const stat = fs.readFileSync(`/proc/${child}/stat`, 'utf8');
+    const started = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+    if (!newest || started >= newest.started) newest = {child, started};
+  }
+  return newest && newest.child;
+}
+
+// Pages under the server's strict policy: the session works with it and
+// nothing is refused; a session killed ends alone and its page says so;
+// a page beyond the server's sessions is told it is full.
+async function sessionsAndFaults(browser) {
+  const {server, url} = await startServer(['--max-sessions=2']);
+  try {
+    const open = async () => {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument(() => {
+        window.__refused = [];
+        document.addEventListener('securitypolicyviolation', (e) => {
+          window.__refused.push(e.violatedDirective + ' ' + e.blockedURI);
+        });
+      });
+      await page.evaluateOnNewDocument(spyOnAnnouncements);
+      await page.goto(url);
+      return new Session(page);
+    };
+    const first = await open();
+    await first.waitScreen(/Press Enter to continue/, 'the first page');
+    const second = await open();
+    await second.waitScreen(/Press Enter to continue/, 'the second page');
+    // The last connection the server took is the second page's session.
+    const victim = newestChildOf(server.pid);
+    const full = await open();
+    const said = await full.waitSaid(/server is full/, 'the full notice');
+    assert.match(said.text, /Try again in a few minutes/);
+    assert.equal(await full.page.evaluate(
+        () => document.getElementById('status').textContent), said.text);
+    process.kill(victim, 'SIGKILL');
+    await second.waitSaid(/session has ended: the connection to it was lost/,
+                          'the killed session\'s notice');
+    // The other session goes on.
+    await first.press('Enter');
+    await first.waitScreen(/Press Enter to begin|Student name/, 'the next screen');
+    for (const s of [first, second, full]) {
+      assert.deepEqual(await s.page.evaluate(() => window.__refused), [],
+                       'nothing refused by the page\'s policy');
+      await s.page.close();
+    }
+  } finally {
+    server.kill('SIGTERM');
+    await new Promise((resolve) => server.once('exit', resolve));
+  }
+}
+
 async function main() {
   const {server, url} = await startServer();
   const args = ['--autoplay-policy=no-user-gesture-required'];
@@ -600,6 +657,7 @@ async function main() {
     await badInput(browser, url);
     await soundAfterTheFirstKey(url);
     await httpBounds(url);
+    await sessionsAndFaults(browser);
     // Every ended run has been reaped; the rest end with the server. None
     // holds the server's listening socket.
     await sleep(500);
