@@ -35,7 +35,7 @@ constexpr size_t kMaxBodyBytes = 4096;
 // The kernel's buffer for what goes to the page: a few screens. Bounded so
 // that a client that stops reading is found out soon, and small so that
 // hundreds of sessions cost little memory.
-constexpr int kSendBufferBytes = 64 * 1024;
+constexpr int kSendBufferBytes = 16 * 1024;
 // How long the server has to answer on the control socket.
 constexpr int kControlWaitMs = 2000;
 

@@ -33,9 +33,9 @@ TEST(ClassKeyTest, MadeKeysAreLongUrlSafeAndNeverTheSame) {
 TEST(ClassKeyTest, OnlyTheKeyItselfMatches) {
   const std::string key = "Abcdefghijklmnop";
   EXPECT_TRUE(SameKey(key, key));
-  for (const char* wrong : {"", "abcdefghijklmnop", "Abcdefghijklmno",
-                            "Abcdefghijklmnopq", "Abcdefghijklmnoq",
-                            "Abcdefghijklmno\0"})
+  for (const char* wrong :
+       {"", "abcdefghijklmnop", "Abcdefghijklmno", "Abcdefghijklmnopq",
+        "Abcdefghijklmnoq", "Abcdefghijklmno\0"})
     EXPECT_FALSE(SameKey(wrong, key)) << wrong;
   EXPECT_FALSE(SameKey("", ""));  // no key is never a match
 }
@@ -116,11 +116,16 @@ TEST(ServeAddressTest, AnyIpAddressWithAPortAndWhetherItIsLoopback) {
     bool valid;
     bool loopback;
   } cases[] = {
-      {"", true, true},          {"127.0.0.1:8080", true, true},
-      {"[::1]:0", true, true},   {"127.8.9.10:80", true, true},
-      {"0.0.0.0:8080", true, false}, {"192.168.1.20:80", true, false},
-      {"[::]:8080", true, false},    {"localhost:8080", false, false},
-      {"127.0.0.1", false, false},   {"127.0.0.1:65536", false, false},
+      {"", true, true},
+      {"127.0.0.1:8080", true, true},
+      {"[::1]:0", true, true},
+      {"127.8.9.10:80", true, true},
+      {"0.0.0.0:8080", true, false},
+      {"192.168.1.20:80", true, false},
+      {"[::]:8080", true, false},
+      {"localhost:8080", false, false},
+      {"127.0.0.1", false, false},
+      {"127.0.0.1:65536", false, false},
       {"::1:80", false, false},
   };
   for (const auto& c : cases) {
