@@ -209,6 +209,18 @@ async function main() {
 
     await keyAndHeaders(port);
 
+    // A request header over 8 KiB is not answered: the connection closes.
+    const huge = await new Promise((resolve) => {
+      const sock = net.connect(port, '127.0.0.1', () => {
+        sock.write(`GET / HTTP/1.1\r\nHost: x\r\nX-Pad: ${'p'.repeat(9000)}\r\n\r\n`);
+      });
+      let answer = '';
+      sock.on('data', (d) => { answer += d; });
+      sock.on('close', () => resolve(answer));
+      sock.on('error', () => {});
+    });
+    assert.equal(huge, '');
+
     // Two sessions at most: the third is told the server is full.
     const a = await openSession(port);
     const b = await openSession(port);
