@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/interface/host.h"
-#include "host/interface/key_event.h"
+#include "host_interface/host.h"
+#include "host_interface/key_event.h"
 
 namespace kq {
 

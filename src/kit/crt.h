@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "host_interface/host.h"
+#include "host_interface/video.h"
 #include "kit/bios_keyboard.h"
-#include "host/interface/host.h"
-#include "host/interface/video.h"
 
 namespace kq {
 

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/interface/video.h"
+#include "host_interface/video.h"
 #include "kit/char_set.h"
 #include "kit/key_codes.h"
 

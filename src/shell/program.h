@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/interface/host.h"
+#include "host_interface/host.h"
 #include "state/student.h"
 
 namespace kq {

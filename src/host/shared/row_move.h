@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "host/interface/video.h"
+#include "host_interface/video.h"
 
 namespace kq {
 

@@ -20,10 +20,10 @@
 #include <array>
 #include <vector>
 
-#include "host/interface/host.h"
 #include "host/shared/speech_output.h"
 #include "host/speech/speech_mode.h"
 #include "host/speech/utterances.h"
+#include "host_interface/host.h"
 
 namespace kq {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/interface/key_event.h"
 #include "host/terminal/csi_key_reports.h"
+#include "host_interface/key_event.h"
 
 namespace kq {
 

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string>
 
-#include "host/interface/video.h"
 #include "host/shared/row_move.h"
 #include "host/terminal/output_charset.h"
 #include "host/terminal/terminal_caps.h"
+#include "host_interface/video.h"
 
 namespace kq {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/interface/host.h"
+#include "host_interface/host.h"
 
 namespace kq {
 

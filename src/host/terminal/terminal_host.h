@@ -18,13 +18,13 @@
 #include <string_view>
 #include <vector>
 
-#include "host/interface/host.h"
 #include "host/shared/tone_player.h"
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/linux_console.h"
 #include "host/terminal/output_charset.h"
 #include "host/terminal/screen_renderer.h"
 #include "host/terminal/terminal_caps.h"
+#include "host_interface/host.h"
 
 namespace kq {
 

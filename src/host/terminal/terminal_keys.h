@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/interface/key_event.h"
+#include "host_interface/key_event.h"
 
 namespace kq {
 

@@ -20,7 +20,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/interface/key_event.h"
+#include "host_interface/key_event.h"
 
 namespace kq::web {
 

@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/interface/video.h"
+#include "host_interface/video.h"
 
 namespace kq::web {
 

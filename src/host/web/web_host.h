@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "host/interface/host.h"
 #include "host/shared/speech_output.h"
 #include "host/web/browser_keys.h"
 #include "host/web/screen_encoder.h"
 #include "host/web/web_connection.h"
+#include "host_interface/host.h"
 
 namespace kq::web {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/interface/key_event.h"
-#include "host/interface/video.h"
+#include "host_interface/key_event.h"
+#include "host_interface/video.h"
 
 namespace kq {
 
