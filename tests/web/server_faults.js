@@ -274,8 +274,10 @@ async function main() {
     assert.ok(during <= 128 + 2 + 2, `children during the flood: ${during}`);
     await goesOn(a);
     for (const sock of flood) sock.destroy();
-    await until('a page served after the flood',
-                async () => (await request(port, `/?key=${KEY}`)).status === 303);
+    // While the flood's connections close, a new one past the bound is
+    // still closed unanswered (a reset): asked again until it is served.
+    await until('a page served after the flood', async () =>
+      (await request(port, `/?key=${KEY}`).catch(() => ({}))).status === 303);
 
     await until('the trickling request closed', () => trickleClosed, 15000);
     clearInterval(drip);
