@@ -19,6 +19,7 @@ const WRONG_KEY = 'j';  // no key of the first lesson
 // KeyboardEvent.code and key of a character typed on a US keyboard.
 function keyOf(ch) {
   if (ch === '\n') return {code: 'Enter', key: '', shift: false};
+  if (ch === '\x1b') return {code: 'Escape', key: '', shift: false};
   if (ch === ' ') return {code: 'Space', key: ' ', shift: false};
   if (/[a-z]/.test(ch)) return {code: 'Key' + ch.toUpperCase(), key: ch, shift: false};
   if (/[A-Z]/.test(ch)) return {code: 'Key' + ch, key: ch, shift: true};
@@ -94,29 +95,27 @@ class Session {
   // answered by the screen change that shows it, a wrong one by the error
   // tone (a tone other than the key's click) with the line unchanged.
   answerKeys(result, at) {
-    const typed = this.typedText();
+    if (this.clickHz === undefined && result.tones.length)
+      this.clickHz = result.tones[0];
+    // A message may answer several keys typed ahead: one error tone for
+    // each wrong key, one change that shows them all for the right ones.
+    let errorTones = result.tones.filter((hz) => hz !== this.clickHz).length;
     while (this.pending.length) {
       const head = this.pending[0];
       if (head.wrong) {
-        if (!result.tones.some((hz) => hz !== this.clickHz)) break;
+        if (errorTones === 0) break;
+        --errorTones;
         this.wrongLatencies.push(at - head.sentAt);
       } else {
-        if (!result.changed) break;
-        // A letter is shown once the cursor has passed it; the line's
-        // Enter by whatever it brings (the next line, a results box).
-        if (head.ch !== '\n' && this.typedCount() < head.typedLength) break;
+        if (!result.changed || this.typedCount() < head.typedLength) break;
         this.latencies.push(at - head.sentAt);
-        if (this.clickHz === undefined && result.tones.length)
-          this.clickHz = result.tones[0];
       }
       this.pending.shift();
-      result = {changed: false, tones: []};  // one answer per key
     }
-    if (this.clickHz === undefined && result.tones.length)
-      this.clickHz = result.tones[0];
     // What the screen shows of the line is always what was sent.
-    if (this.expectedTyped !== undefined &&
-        !this.expectedTyped.startsWith(typed) && typed.trim() !== '')
+    const typed = this.typedText();
+    if (this.expectedTyped !== undefined && typed !== '' &&
+        !this.expectedTyped.startsWith(typed))
       this.fault(`line shows ${JSON.stringify(typed)}, sent ` +
                  JSON.stringify(this.expectedTyped));
   }
@@ -183,7 +182,10 @@ class Session {
   // What the screen asks for on the way to a drill: the name or Enter, and
   // the row that asks; null while nothing asks yet (still being drawn).
   nextOnTheWay() {
-    const asks = [['name', /Student name/], ['enter', /Student's Menu/],
+    // The timed lines after the tenth end by the clock, not by the keys:
+    // the drill is left there and begun again.
+    const asks = [['name', /Student name/], ['escape', /Get ready to check/],
+                  ['enter', /Student's Menu/],
                   ['enter', /Enter to begin a Keyboard Drill/],
                   ['enter', /Press Enter/]];
     const text = this.screen.text();
@@ -207,7 +209,7 @@ class Session {
       if (this.atLineStart()) return;
       const ask = this.nextOnTheWay();
       if (ask.action === 'name') for (const ch of this.name) this.press(ch);
-      this.press('\n');
+      this.press(ask.action === 'escape' ? '\x1b' : '\n');
       const answered = ask.action === 'name'
           ? () => !ask.phrase.test(this.screen.row(ask.row))
           : () => this.screen.row(ask.row) !== ask.rowText;
@@ -231,8 +233,8 @@ class Session {
       const model = this.modelText();
       this.expectedTyped = '';
       this.typing = true;
-      for (const ch of model + '\n') {
-        if (ch !== '\n' && ++sinceWrong >= this.wrongEvery) {
+      for (const ch of model) {
+        if (++sinceWrong >= this.wrongEvery) {
           sinceWrong = 0;
           await sleep(due - performance.now());
           due += this.intervalMs;
@@ -240,25 +242,22 @@ class Session {
         }
         await sleep(due - performance.now());
         due += this.intervalMs;
-        if (ch === '\n') {
-          // The line is whole on the screen before it is ended.
-          await this.until(() => this.pending.length === 0, STEP_TIMEOUT_MS,
-                           'the line typed');
-          if (this.typedText() !== model)
-            this.fault(`line shows ${JSON.stringify(this.typedText())}, ` +
-                       `model ${JSON.stringify(model)}`);
-        } else {
-          this.expectedTyped += ch;
-        }
+        this.expectedTyped += ch;
         this.press(ch, {timed: true});
         if (this.closed) break;
       }
+      // The line's last key ends it: the line stays on the screen under
+      // the box with its figures.
       await this.until(() => this.pending.length === 0, STEP_TIMEOUT_MS,
-                       'the line ended');
+                       'the line typed');
+      if (this.typedText() !== model)
+        this.fault(`line shows ${JSON.stringify(this.typedText())}, ` +
+                   `model ${JSON.stringify(model)}`);
       this.expectedTyped = undefined;
       this.typing = false;
       ++this.linesDone;
-      due = Math.max(due, performance.now());
+      await sleep(due - performance.now());
+      due = Math.max(due + this.intervalMs, performance.now());
     }
   }
 }
