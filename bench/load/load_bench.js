@@ -227,7 +227,10 @@ async function runClass(options, count) {
       cpu_machine_pct: +(100 * busyCores / Number(cores)).toFixed(1),
       cpu_sessions_cores: +sessionCores.toFixed(2),
       cpu_driver_cores: +((driver1.user + driver1.system) / 1e6 / elapsed).toFixed(2),
+      // The driver's own delay in handling a message: its share of the
+      // latencies above.
       driver_loop_delay_p99_ms: +(loopDelay.percentile(99) / 1e6).toFixed(2),
+      driver_loop_delay_max_ms: +(loopDelay.max / 1e6).toFixed(2),
       pss_per_session_mib: +(sumPss / pss.length / 1024).toFixed(3),
       pss_server_mib: +(serverPss / 1024).toFixed(3),
       first_screen_median_ms: +rank(firstScreens, 0.5).toFixed(1),
