@@ -165,7 +165,7 @@ async function runClass(options, count) {
         : Promise.resolve());
 
     // New students arriving while the class types, spread over the first
-    // two thirds; memory once they have gone.
+    // two thirds.
     const firstScreens = [];
     for (let k = 0; k < options.probes; ++k) {
       await sleep((options.seconds * 1000 * 2 / 3) / options.probes);
@@ -178,16 +178,17 @@ async function runClass(options, count) {
       }
       probe.close();
     }
-    await sleep(Math.max(0, endAt - 2000 - performance.now()));
-    const pss = sessionPids.map(pssKb).filter((kb) => kb > 0);
-    const serverPss = pssKb(server.pid);
-
     await Promise.all(typing);
     const elapsed = (performance.now() - t0) / 1000;
     const cpu1 = machineCpu();
     const ticks1 = sessionPids.map(cpuTicks);
     const driver1 = process.cpuUsage(driver0);
     loopDelay.disable();
+    // Memory once the typing is over: reading every process's page tables
+    // holds the driver up for tens of ms at 300, which would show in the
+    // latencies. The new sessions have gone by now.
+    const pss = sessionPids.map(pssKb).filter((kb) => kb > 0);
+    const serverPss = pssKb(server.pid);
 
     // Every key has its answer by now, or it was lost.
     const drainEnd = performance.now() + DRAIN_MS;
