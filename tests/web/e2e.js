@@ -621,6 +621,21 @@ async function sessionsAndFaults(browser) {
     assert.match(said.text, /Try again in a few minutes/);
     assert.equal(await full.page.evaluate(
         () => document.getElementById('status').textContent), said.text);
+    // The second page is in the middle of a drill when its process dies.
+    await second.press('Enter');
+    await second.waitScreen(/Press Enter to begin/, 'the notice');
+    await second.press('Enter');
+    await second.waitScreen(/Student name/, 'the name entry');
+    await second.type('ann');
+    await second.press('Enter');
+    await second.waitScreen(/Student's Menu/, 'the menu');
+    await second.press('Enter');
+    await second.waitScreen(/ASDF/, 'the lessons');
+    await second.press('Enter');
+    await second.waitScreen(/Put the fingers/, 'the lesson\'s instructions');
+    await second.press('Enter');
+    await second.waitScreen(/asdf asdf asdf/, 'the model line');
+    await second.type('as');
     process.kill(victim, 'SIGKILL');
     await second.waitSaid(/session has ended: the connection to it was lost/,
                           'the killed session\'s notice');
