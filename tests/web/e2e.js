@@ -9,10 +9,10 @@
 // Exit code 77 (skipped) only when no chromium is installed.
 'use strict';
 
-const {spawn} = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const assert = require('node:assert/strict');
+const serverProcess = require('./server_process');
 
 const program = process.argv[2];
 const verbose = process.argv.includes('--verbose');
@@ -32,17 +32,7 @@ const axeSource = fs.readFileSync(
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function startServer(extra = []) {
-  return new Promise((resolve, reject) => {
-    const server = spawn(program, ['--serve=127.0.0.1:0', ...extra],
-                         {stdio: ['ignore', 'pipe', 'inherit']});
-    let out = '';
-    server.stdout.on('data', (d) => {
-      out += d;
-      const m = /Keyquill is serving on (http:\/\/\S+)/.exec(out);
-      if (m) resolve({server, url: m[1]});
-    });
-    server.on('exit', (code) => reject(new Error(`server ended: ${code}`)));
-  });
+  return serverProcess.startServer(program, ['--serve=127.0.0.1:0', ...extra]);
 }
 
 // What the page announced, in order: the spy sits in front of ariaNotify.
@@ -547,20 +537,6 @@ async function httpBounds(url) {
       ownOrigin: 101});
 }
 
-// The server's children, from /proc: [pid, state].
-function childrenOf(pid) {
-  const found = [];
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      if (Number(fields[1]) === pid) found.push([Number(entry), fields[0]]);
-    } catch {}
-  }
-  return found;
-}
-
 // The inode of the socket listening on `port`, from /proc/net/tcp.
 function listeningInode(port) {
   const hex = port.toString(16).toUpperCase().padStart(4, '0');
@@ -584,7 +560,7 @@ function socketsOf(pid) {
 // The newest of the server's children (the last connection it took).
 function newestChildOf(pid) {
   let newest = null;
-  for (const [child] of childrenOf(pid)) {
+  for (const [child] of serverProcess.childrenOf(pid)) {
     const stat = fs.readFileSync(`/proc/${child}/stat`, 'utf8');
     const started = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
     if (!newest || started >= newest.started) newest = {child, started};
@@ -676,7 +652,7 @@ async function main() {
     // Every ended run has been reaped; the rest end with the server. None
     // holds the server's listening socket.
     await sleep(500);
-    const children = childrenOf(server.pid);
+    const children = serverProcess.childrenOf(server.pid);
     assert.deepEqual(children.filter(([, state]) => state === 'Z'), []);
     const listening = listeningInode(Number(new URL(url).port));
     assert.ok(listening, 'the listening socket found');

@@ -18,6 +18,7 @@ const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const assert = require('node:assert/strict');
+const serverProcess = require('./server_process');
 
 const [program, configFile] = process.argv.slice(2);
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -47,17 +48,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const asRoot = process.getuid && process.getuid() === 0;
 
 function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn(program, ['--serve=127.0.0.1:0'],
-                         {stdio: ['ignore', 'pipe', 'inherit']});
-    let out = '';
-    server.stdout.on('data', (d) => {
-      out += d;
-      const m = /Keyquill is serving on http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
-      if (m) resolve({server, port: Number(m[1])});
-    });
-    server.on('exit', (code) => reject(new Error(`server ended: ${code}`)));
-  });
+  return serverProcess.startServer(program, ['--serve=127.0.0.1:0']);
 }
 
 function freePort() {

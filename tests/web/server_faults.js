@@ -15,22 +15,14 @@ const os = require('node:os');
 const path = require('node:path');
 const assert = require('node:assert/strict');
 const WebSocket = require('ws');
+const serverProcess = require('./server_process');
 
 const program = process.argv[2];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const KEY = 'Class-Key_of.room~12abcDEF';
 
 function startServer(args) {
-  return new Promise((resolve, reject) => {
-    const server = spawn(program, args, {stdio: ['ignore', 'pipe', 'inherit']});
-    let out = '';
-    server.stdout.on('data', (d) => {
-      out += d;
-      const m = /Keyquill is serving on (http:\/\/\S+)/.exec(out);
-      if (m) resolve({server, out, port: Number(new URL(m[1]).port)});
-    });
-    server.on('exit', (code) => reject(new Error(`server ended: ${code}`)));
-  });
+  return serverProcess.startServer(program, args);
 }
 
 function request(port, target, headers = {}, method = 'GET') {
@@ -102,19 +94,7 @@ async function goesOn(s) {
   await until('the session goes on', () => s.text.length > 0);
 }
 
-// The server's children: [pid, state].
-function childrenOf(pid) {
-  const found = [];
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      if (Number(fields[1]) === pid) found.push([Number(entry), fields[0]]);
-    } catch {}
-  }
-  return found;
-}
+const {childrenOf} = serverProcess;
 // The child whose socket is the server's end of a client's connection.
 function processOf(serverPid, serverPort, clientPort) {
   const hex = (n) => n.toString(16).toUpperCase().padStart(4, '0');

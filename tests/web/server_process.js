@@ -1,0 +1,36 @@
+// The program's server as the web tests start and watch it.
+'use strict';
+
+const {spawn} = require('node:child_process');
+const fs = require('node:fs');
+
+// Starts `program` with `args` and resolves once it has printed the address
+// it serves: {server, out, url, port}.
+function startServer(program, args) {
+  return new Promise((resolve, reject) => {
+    const server = spawn(program, args, {stdio: ['ignore', 'pipe', 'inherit']});
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = /Keyquill is serving on (http:\/\/\S+)/.exec(out);
+      if (m) resolve({server, out, url: m[1], port: Number(new URL(m[1]).port)});
+    });
+    server.on('exit', (code) => reject(new Error(`server ended: ${code}`)));
+  });
+}
+
+// The children of process `pid`, from /proc: [pid, state].
+function childrenOf(pid) {
+  const found = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === pid) found.push([Number(entry), fields[0]]);
+    } catch {}
+  }
+  return found;
+}
+
+module.exports = {startServer, childrenOf};
