@@ -223,11 +223,24 @@ async function main() {
     const c = await openSession(port);
     assert.equal(c.closed, null, 'a new session in the freed place');
 
-    // A message of 1 MiB closes its session as too big (the close frame
-    // that says so can be lost to a reset while the client still sends).
+    // A message of 1 MiB closes its session as too big, and the client
+    // hears why even while it is still sending: the rest is read, never
+    // reset. Sent right after the session opens too, which is when a
+    // reset used to cost the close frame.
     c.ws.send('d' + 'K'.repeat(1 << 20));
     await until('the big message refused', () => c.closed !== null);
-    assert.ok([1009, 1006].includes(c.closed), String(c.closed));
+    assert.equal(c.closed, 1009);
+    for (let i = 0; i < 5; ++i) {
+      const closed = await new Promise((resolve) => {
+        const ws = new WebSocket(`ws://127.0.0.1:${port}/session`,
+                                 {headers: {Cookie: `keyquill_key=${KEY}`},
+                                  origin: `http://127.0.0.1:${port}`});
+        ws.on('open', () => ws.send('d' + 'K'.repeat(1 << 20)));
+        ws.on('close', resolve);
+        ws.on('error', () => {});
+      });
+      assert.equal(closed, 1009, `big message at open, try ${i + 1}`);
+    }
 
     // A closed session's process ends at once.
     const d = await openSession(port);

@@ -29,7 +29,6 @@ namespace {
 
 constexpr std::string_view kSessionPath = "/session";
 constexpr int64_t kLingerMs = 2000;
-constexpr size_t kReadBound = 64 * 1024;
 // No request the page makes has a body.
 constexpr size_t kMaxBodyBytes = 4096;
 // The kernel's buffer for what goes to the page: a few screens. Bounded so
@@ -303,9 +302,14 @@ bool WebConnection::ServeUntilSession() {
       boost::system::error_code ignored;
       stream.socket().set_option(
           asio::socket_base::send_buffer_size(kSendBufferBytes), ignored);
-      // Beast's own bound only keeps memory in check; the page's is
-      // checked on each message, so that the close can be orderly.
-      s.ws.read_message_max(kReadBound);
+      // No bound of Beast's own (0): the reads come in parts of at most
+      // one byte past the page's bound, so memory stays small whatever a
+      // frame claims, and a message too big is always refused by the
+      // orderly close below. Beast's own refusal ends in a teardown that
+      // closes the socket with the rest of the message unread; the kernel
+      // then resets the connection, and the page can lose the close frame
+      // that says why.
+      s.ws.read_message_max(0);
       s.ws.set_option(
           websocket::stream_base::timeout::suggested(beast::role_type::server));
       s.ws.set_option(
