@@ -1,11 +1,15 @@
 #include "host/web/class_key.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace kq::web {
@@ -28,7 +32,65 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// The file's access list, raw; empty when it has none or the file system
+// keeps none.
+std::string AccessList(int fd) {
+  char buffer[1024];
+  const ssize_t n =
+      fgetxattr(fd, "system.posix_acl_access", buffer, sizeof buffer);
+  if (n >= 0) return std::string(buffer, static_cast<size_t>(n));
+  if (errno == ENODATA || errno == ENOTSUP) return {};
+  return "?";  // there, but unreadable or too long: not to be trusted
+}
+
+uint32_t LittleEndian(std::string_view bytes) {
+  uint32_t value = 0;
+  for (size_t i = bytes.size(); i-- > 0;)
+    value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  return value;
+}
+
 }  // namespace
+
+bool OthersMayReach(mode_t mode, std::string_view acl, uid_t self) {
+  if (acl.empty()) return (mode & (S_IRWXG | S_IRWXO)) != 0;
+  // A version word, then entries of a 16-bit tag, 16-bit permissions and
+  // a 32-bit id, all little-endian (the kernel's posix_acl_xattr layout).
+  constexpr size_t kHeader = sizeof(posix_acl_xattr_header);
+  constexpr size_t kEntry = sizeof(posix_acl_xattr_entry);
+  if (acl.size() < kHeader || (acl.size() - kHeader) % kEntry != 0 ||
+      LittleEndian(acl.substr(0, 4)) != POSIX_ACL_XATTR_VERSION)
+    return true;
+  // The group class (the owning group and every named user and group) gets
+  // only what the mask allows; a list without a mask has no named entries.
+  unsigned mask = ACL_READ | ACL_WRITE | ACL_EXECUTE;
+  for (size_t at = kHeader; at < acl.size(); at += kEntry)
+    if (LittleEndian(acl.substr(at, 2)) == ACL_MASK)
+      mask = LittleEndian(acl.substr(at + 2, 2));
+  for (size_t at = kHeader; at < acl.size(); at += kEntry) {
+    const uint32_t tag = LittleEndian(acl.substr(at, 2));
+    const uint32_t perm = LittleEndian(acl.substr(at + 2, 2));
+    const uint32_t id = LittleEndian(acl.substr(at + 4, 4));
+    switch (tag) {
+      case ACL_USER_OBJ:
+      case ACL_MASK:
+        break;
+      case ACL_USER:
+        if (id != self && (perm & mask) != 0) return true;
+        break;
+      case ACL_GROUP_OBJ:
+      case ACL_GROUP:
+        if ((perm & mask) != 0) return true;
+        break;
+      case ACL_OTHER:
+        if (perm != 0) return true;
+        break;
+      default:
+        return true;
+    }
+  }
+  return false;
+}
 
 std::string MakeClassKey() {
   static constexpr char kAlphabet[] =
@@ -62,10 +124,12 @@ std::optional<std::string> ReadClassKeyFile(const std::string& path,
   std::string text;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     why = "the key file " + path + " is not a regular file";
-  } else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+  } else if (const std::string acl = AccessList(fd);
+             OthersMayReach(st.st_mode, acl, geteuid())) {
     why = "the key file " + path +
           " may be read by others: make it readable by its owner alone "
-          "(chmod 600)";
+          "(chmod 600" +
+          (acl.empty() ? ")" : ", and setfacl -b for its access list)");
   } else {
     char buffer[kMaxKeyLength + 2];
     const ssize_t n = read(fd, buffer, sizeof buffer);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace kq::web {
 
 // The cookie that keeps the key once the page has been opened with it.
@@ -18,8 +20,16 @@ std::string MakeClassKey();
 // The key in `path` (its first line, without the line end); the file must
 // be readable by its owner alone, and the key 16 to 256 characters of
 // letters, digits, '-', '_', '.' and '~'. nullopt with `why` otherwise.
+// An access list that also names this process's own user is allowed: that
+// is how systemd hands a service its credentials (LoadCredential=).
 std::optional<std::string> ReadClassKeyFile(const std::string& path,
                                             std::string& why);
+
+// Whether a file of `mode`, with the POSIX access list `acl` (the raw
+// "system.posix_acl_access" attribute; empty for none), lets anyone but
+// its owner and the user `self` read, write or run it. A list that cannot
+// be read counts as letting others in.
+bool OthersMayReach(mode_t mode, std::string_view acl, uid_t self);
 
 // Whether `given` is `key`, in a time that depends only on the key's
 // length, so that timing tells nothing of how much of a guess was right.

@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "host/web/web_server.h"
@@ -108,6 +110,117 @@ TEST_F(KeyFileTest, RefusedWithTheReason) {
   EXPECT_EQ(ReadClassKeyFile(dir_ + "/none", why), std::nullopt);
   EXPECT_NE(why.find("cannot open"), std::string::npos) << why;
   EXPECT_EQ(ReadClassKeyFile(dir_, why), std::nullopt);
+}
+
+// A POSIX access list as the kernel keeps it in "system.posix_acl_access".
+struct AclEntry {
+  uint16_t tag, perm;
+  uint32_t id;
+};
+std::string AclBytes(std::initializer_list<AclEntry> entries,
+                     uint32_t version = 2) {
+  std::string bytes;
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes += static_cast<char>(v >> (8 * i));
+  };
+  put(version, 4);
+  for (const AclEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.perm, 2);
+    put(e.id, 4);
+  }
+  return bytes;
+}
+constexpr uint16_t kUserObj = 1, kUser = 2, kGroupObj = 4, kGroup = 8,
+                   kMask = 0x10, kOther = 0x20;
+constexpr uint32_t kNoId = 0xffffffff;
+constexpr uid_t kSelf = 61234;  // a dynamic user's id, as systemd picks
+
+// What systemd does for LoadCredential= where the file system keeps access
+// lists: root's file, mode 0400, one entry letting the service's user read.
+std::string CredentialAcl(uint16_t groupObj = 0, uint16_t other = 0) {
+  return AclBytes({{kUserObj, 4, kNoId},
+                   {kUser, 4, kSelf},
+                   {kGroupObj, groupObj, kNoId},
+                   {kMask, 4, kNoId},
+                   {kOther, other, kNoId}});
+}
+
+TEST(KeyFileAccessTest, OnlyTheOwnerAndThisProcesssUser) {
+  const struct {
+    const char* what;
+    mode_t mode;
+    std::string acl;
+    bool others;
+  } cases[] = {
+      {"plain 0600", 0600, "", false},
+      {"plain 0640", 0640, "", true},
+      {"plain 0602", 0602, "", true},
+      {"systemd's credential (mode shows the mask)", 0440, CredentialAcl(),
+       false},
+      {"another user named", 0440,
+       AclBytes({{kUserObj, 4, kNoId},
+                 {kUser, 4, kSelf + 1},
+                 {kGroupObj, 0, kNoId},
+                 {kMask, 4, kNoId},
+                 {kOther, 0, kNoId}}),
+       true},
+      {"another user named, masked out", 0400,
+       AclBytes({{kUserObj, 4, kNoId},
+                 {kUser, 4, kSelf + 1},
+                 {kGroupObj, 0, kNoId},
+                 {kMask, 0, kNoId},
+                 {kOther, 0, kNoId}}),
+       false},
+      {"the owning group reads", 0440, CredentialAcl(4), true},
+      {"a named group reads", 0440,
+       AclBytes({{kUserObj, 4, kNoId},
+                 {kGroupObj, 0, kNoId},
+                 {kGroup, 4, 100},
+                 {kMask, 4, kNoId},
+                 {kOther, 0, kNoId}}),
+       true},
+      {"others read", 0444, CredentialAcl(0, 4), true},
+      {"others write", 0442, CredentialAcl(0, 2), true},
+      {"unknown version", 0400,
+       AclBytes({{kUserObj, 4, kNoId}, {kOther, 0, kNoId}}, 3), true},
+      {"cut short", 0400, CredentialAcl().substr(0, 10), true},
+      {"unknown tag", 0400, AclBytes({{kUserObj, 4, kNoId}, {0x40, 0, 0}}),
+       true},
+      {"unreadable", 0400, "?", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OthersMayReach(c.mode, c.acl, kSelf), c.others) << c.what;
+}
+
+// The same on a real file: its access list set as systemd sets it, naming
+// this process's user, is read back from the file system and accepted;
+// naming someone else, it is refused.
+TEST_F(KeyFileTest, AnAccessListNamingThisUserAsSystemdGivesIt) {
+  Write("0123456789abcdef\n", 0400);
+  const auto acl = [](uid_t user) {
+    return AclBytes({{kUserObj, 4, kNoId},
+                     {kUser, 4, user},
+                     {kGroupObj, 0, kNoId},
+                     {kMask, 4, kNoId},
+                     {kOther, 0, kNoId}});
+  };
+  std::string list = acl(geteuid());
+  if (setxattr(path_.c_str(), "system.posix_acl_access", list.data(),
+               list.size(), 0) != 0)
+    GTEST_SKIP() << "no access lists here: " << std::strerror(errno);
+  struct stat st {};
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0440u) << "the mask shows as the group's";
+  std::string why;
+  EXPECT_EQ(ReadClassKeyFile(path_, why), "0123456789abcdef") << why;
+
+  list = acl(geteuid() + 1);
+  ASSERT_EQ(setxattr(path_.c_str(), "system.posix_acl_access", list.data(),
+                     list.size(), 0),
+            0);
+  EXPECT_EQ(ReadClassKeyFile(path_, why), std::nullopt);
+  EXPECT_NE(why.find("setfacl -b"), std::string::npos) << why;
 }
 
 TEST(ServeAddressTest, AnyIpAddressWithAPortAndWhetherItIsLoopback) {
