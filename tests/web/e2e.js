@@ -10,7 +10,6 @@
 'use strict';
 
 const fs = require('node:fs');
-const path = require('node:path');
 const assert = require('node:assert/strict');
 const serverProcess = require('./server_process');
 
@@ -26,97 +25,12 @@ if (!fs.existsSync(chromium)) {
   process.exit(77);
 }
 const puppeteer = require('puppeteer-core');
-const axeSource = fs.readFileSync(
-    path.join(path.dirname(require.resolve('axe-core')), 'axe.min.js'), 'utf8');
+const {Session, spyOnAnnouncements, launchBrowser, sleep} =
+    require('./browser_session');
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function startServer(extra = []) {
   return serverProcess.startServer(program, ['--serve=127.0.0.1:0', ...extra]);
-}
-
-// What the page announced, in order: the spy sits in front of ariaNotify.
-function spyOnAnnouncements() {
-  window.__announced = [];
-  const real = Document.prototype.ariaNotify;
-  if (!real) return;
-  Document.prototype.ariaNotify = function(text, options) {
-    window.__announced.push({text, priority: options && options.priority});
-    return real.call(this, text, options);
-  };
-}
-
-class Session {
-  constructor(page) {
-    this.page = page;
-    this.seen = 0;  // announcements already looked at
-  }
-  async screen() { return this.page.evaluate(() => keyquill.screenText()); }
-  async announced() { return this.page.evaluate(() => window.__announced); }
-  async waitScreen(pattern, what, timeout = 5000) {
-    const end = Date.now() + timeout;
-    let text = '';
-    while (Date.now() < end) {
-      text = await this.screen();
-      if (pattern.test(text)) return text;
-      await sleep(20);
-    }
-    throw new Error(`screen never showed ${what || pattern}:\n${text}`);
-  }
-  // The next announcement matching `pattern`, after those seen so far.
-  async waitSaid(pattern, what, timeout = 5000) {
-    const end = Date.now() + timeout;
-    let all = [];
-    while (Date.now() < end) {
-      all = await this.announced();
-      for (let i = this.seen; i < all.length; ++i) {
-        if (pattern.test(all[i].text)) {
-          if (verbose) {
-            for (let j = this.seen; j <= i; ++j)
-              console.log(`  said: ${JSON.stringify(all[j].text)}`);
-          }
-          this.seen = i + 1;
-          return all[i];
-        }
-      }
-      await sleep(20);
-    }
-    throw new Error(`never announced ${what || pattern}; announced:\n` +
-        all.slice(this.seen).map((a) => JSON.stringify(a.text)).join('\n'));
-  }
-  // Everything announced since the last look, for the record.
-  async sayings() {
-    const all = await this.announced();
-    const fresh = all.slice(this.seen).map((a) => a.text);
-    this.seen = all.length;
-    if (verbose) for (const t of fresh) console.log(`  said: ${JSON.stringify(t)}`);
-    return fresh;
-  }
-  async press(key, times = 1) {
-    for (let i = 0; i < times; ++i) await this.page.keyboard.press(key);
-  }
-  async type(text) { await this.page.keyboard.type(text); }
-  // A key with the lock state a real keyboard would report, which
-  // synthetic CDP keys cannot carry.
-  async pressWithLocks(code, key, location, locks) {
-    await this.page.evaluate((code, key, location, locks) => {
-      const app = document.getElementById('app');
-      for (const type of ['keydown', 'keyup']) {
-        app.dispatchEvent(new KeyboardEvent(type, {
-          code, key, location, bubbles: true, cancelable: true,
-          modifierCapsLock: !!locks.caps, modifierNumLock: !!locks.num,
-        }));
-      }
-    }, code, key, location, locks);
-  }
-  async axe(where) {
-    await this.page.addScriptTag({content: axeSource});
-    const result = await this.page.evaluate(() => axe.run(document));
-    const problems = result.violations.map(
-        (v) => `${v.id}: ${v.help} (${v.nodes.length})`);
-    assert.deepEqual(problems, [], `axe-core on ${where}`);
-  }
-  step(name) { if (verbose) console.log(`== ${name}`); }
 }
 
 async function mainFlow(browser, url) {
@@ -490,9 +404,7 @@ async function badInput(browser, url) {
 // Without the autoplay flag, as a student's browser is: no sound until the
 // first key, then Web Audio running.
 async function soundAfterTheFirstKey(url) {
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  const browser = await puppeteer.launch(
-      {executablePath: chromium, headless: true, args});
+  const browser = await launchBrowser(puppeteer, chromium);
   try {
     const page = await browser.newPage();
     await page.goto(url);
@@ -558,16 +470,6 @@ function socketsOf(pid) {
 }
 
 // The newest of the server's children (the last connection it took).
-function newestChildOf(pid) {
-  let newest = null;
-  for (const [child] of serverProcess.childrenOf(pid)) {
-    const stat = fs.readFileSync(`/proc/${child}/stat`, 'utf8');
-    const started = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
-    if (!newest || started >= newest.started) newest = {child, started};
-  }
-  return newest && newest.child;
-}
-
 // Pages under the server's strict policy: the session works with it and
 // nothing is refused; a session killed ends alone and its page says so;
 // a page beyond the server's sessions is told it is full.
@@ -591,7 +493,7 @@ async function sessionsAndFaults(browser) {
     const second = await open();
     await second.waitScreen(/Press Enter to continue/, 'the second page');
     // The last connection the server took is the second page's session.
-    const victim = newestChildOf(server.pid);
+    const victim = serverProcess.newestChildOf(server.pid);
     const full = await open();
     const said = await full.waitSaid(/server is full/, 'the full notice');
     assert.match(said.text, /Try again in a few minutes/);
@@ -631,10 +533,8 @@ async function sessionsAndFaults(browser) {
 
 async function main() {
   const {server, url} = await startServer();
-  const args = ['--autoplay-policy=no-user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch(
-      {executablePath: chromium, headless: true, args});
+  const browser = await launchBrowser(
+      puppeteer, chromium, ['--autoplay-policy=no-user-gesture-required']);
   let failed = false;
   try {
     const s = await mainFlow(browser, url);

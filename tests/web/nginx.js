@@ -43,6 +43,7 @@ for (const [what, there] of [['nginx', found('nginx')],
   }
 }
 const puppeteer = require('puppeteer-core');
+const {launchBrowser} = require('./browser_session');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const asRoot = process.getuid && process.getuid() === 0;
@@ -178,9 +179,7 @@ async function main() {
     assert.match(plain.location, /^https:\/\//);
     assert.equal((await request(https, url)).status, 200);
 
-    const args = ['--ignore-certificate-errors'];
-    if (asRoot) args.push('--no-sandbox');
-    browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+    browser = await launchBrowser(puppeteer, chromium, ['--ignore-certificate-errors']);
     const page = await browser.newPage();
     page.on('pageerror', (e) => { throw e; });
     await page.goto(url);

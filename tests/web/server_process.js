@@ -33,4 +33,16 @@ function childrenOf(pid) {
   return found;
 }
 
-module.exports = {startServer, childrenOf};
+// The child of `pid` started last: the session of the page opened last,
+// once its screen shows.
+function newestChildOf(pid) {
+  let newest = null;
+  for (const [child] of childrenOf(pid)) {
+    const stat = fs.readFileSync(`/proc/${child}/stat`, 'utf8');
+    const started = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+    if (!newest || started >= newest.started) newest = {child, started};
+  }
+  return newest && newest.child;
+}
+
+module.exports = {startServer, childrenOf, newestChildOf};

@@ -1,0 +1,108 @@
+// A page of the tutor in headless Chromium, as the tests drive it: what it
+// shows (the grid's text), what it announces (ariaNotify, spied on), keys
+// pressed, and axe-core over it.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const assert = require('node:assert/strict');
+
+const verbose = process.argv.includes('--verbose');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+let axeSource = null;
+
+// Chromium headless, as root where the tests run so.
+function launchBrowser(puppeteer, executablePath, extraArgs = []) {
+  const args = [...extraArgs];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({executablePath, headless: true, args});
+}
+
+// What the page announced, in order: the spy sits in front of ariaNotify.
+function spyOnAnnouncements() {
+  window.__announced = [];
+  const real = Document.prototype.ariaNotify;
+  if (!real) return;
+  Document.prototype.ariaNotify = function(text, options) {
+    window.__announced.push(
+        {text, priority: options && options.priority, at: Date.now()});
+    return real.call(this, text, options);
+  };
+}
+
+class Session {
+  constructor(page) {
+    this.page = page;
+    this.seen = 0;  // announcements already looked at
+  }
+  async screen() { return this.page.evaluate(() => keyquill.screenText()); }
+  async announced() { return this.page.evaluate(() => window.__announced); }
+  async waitScreen(pattern, what, timeout = 5000) {
+    const end = Date.now() + timeout;
+    let text = '';
+    while (Date.now() < end) {
+      text = await this.screen();
+      if (pattern.test(text)) return text;
+      await sleep(20);
+    }
+    throw new Error(`screen never showed ${what || pattern}:\n${text}`);
+  }
+  // The next announcement matching `pattern`, after those seen so far.
+  async waitSaid(pattern, what, timeout = 5000) {
+    const end = Date.now() + timeout;
+    let all = [];
+    while (Date.now() < end) {
+      all = await this.announced();
+      for (let i = this.seen; i < all.length; ++i) {
+        if (pattern.test(all[i].text)) {
+          if (verbose) {
+            for (let j = this.seen; j <= i; ++j)
+              console.log(`  said: ${JSON.stringify(all[j].text)}`);
+          }
+          this.seen = i + 1;
+          return all[i];
+        }
+      }
+      await sleep(20);
+    }
+    throw new Error(`never announced ${what || pattern}; announced:\n` +
+        all.slice(this.seen).map((a) => JSON.stringify(a.text)).join('\n'));
+  }
+  // Everything announced since the last look, for the record.
+  async sayings() {
+    const all = await this.announced();
+    const fresh = all.slice(this.seen).map((a) => a.text);
+    this.seen = all.length;
+    if (verbose) for (const t of fresh) console.log(`  said: ${JSON.stringify(t)}`);
+    return fresh;
+  }
+  async press(key, times = 1) {
+    for (let i = 0; i < times; ++i) await this.page.keyboard.press(key);
+  }
+  async type(text) { await this.page.keyboard.type(text); }
+  // A key with the lock state a real keyboard would report, which
+  // synthetic CDP keys cannot carry.
+  async pressWithLocks(code, key, location, locks) {
+    await this.page.evaluate((code, key, location, locks) => {
+      const app = document.getElementById('app');
+      for (const type of ['keydown', 'keyup']) {
+        app.dispatchEvent(new KeyboardEvent(type, {
+          code, key, location, bubbles: true, cancelable: true,
+          modifierCapsLock: !!locks.caps, modifierNumLock: !!locks.num,
+        }));
+      }
+    }, code, key, location, locks);
+  }
+  async axe(where) {
+    axeSource = axeSource || fs.readFileSync(path.join(
+        path.dirname(require.resolve('axe-core')), 'axe.min.js'), 'utf8');
+    await this.page.addScriptTag({content: axeSource});
+    const result = await this.page.evaluate(() => axe.run(document));
+    const problems = result.violations.map(
+        (v) => `${v.id}: ${v.help} (${v.nodes.length})`);
+    assert.deepEqual(problems, [], `axe-core on ${where}`);
+  }
+  step(name) { if (verbose) console.log(`== ${name}`); }
+}
+
+module.exports = {Session, spyOnAnnouncements, launchBrowser, sleep};
