@@ -16,6 +16,7 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "host/audio/speaker_tones.h"
@@ -84,6 +85,9 @@ kq::SpeechMode ToSpeechMode(kq::SpeechChoice choice) {
 // One browser connection of --serve, in its own process: the page's files,
 // then, when the page opens its session, one run of the program.
 int RunConnection(const kq::LinuxOptions& choices) {
+  // Started again from /proc/self/exe, the process would be "exe" to ps,
+  // pgrep and systemd's log; it is a Keyquill run like any other.
+  prctl(PR_SET_NAME, "keyquill");
   kq::web::WebConnection connection(kq::web::kConnectionFd,
                                     kq::web::kControlFd);
   if (!connection.ServeUntilSession()) {

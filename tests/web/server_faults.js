@@ -214,6 +214,8 @@ async function main() {
     // One session killed: it ends alone, and its place comes free.
     const victim = processOf(server.pid, port, b.ws._socket.localPort);
     assert.ok(victim, 'the session\'s process found');
+    assert.equal(fs.readFileSync(`/proc/${victim}/comm`, 'utf8'), 'keyquill\n',
+                 'the session\'s process by its name');
     process.kill(victim, 'SIGKILL');
     await until('the killed session closed', () => b.closed !== null);
     assert.equal(b.closed, 1006);
