@@ -8,6 +8,7 @@
 #
 # Usage: sh bench/load_bench.sh [KEYQUILL] [--sessions=30,100,300]
 #          [--seconds=60] [--rate=8] [--wrong-every=20] [--probes=5]
+#          [--drivers=4] [--together]
 # Needs: node and npm (the ws package, locked in bench/load).
 set -eu
 here=$(dirname "$0")

@@ -11,27 +11,37 @@
 //     pages are shared between them;
 //   - start to first screen of a new session while the N type;
 //   - nothing lost: every key answered, every line on the screen as sent.
-// Ends non-zero when a key was lost or a session failed.
+// Ends non-zero when a key was lost or a session failed. The class is
+// driven from --drivers threads (class_worker.js), each with its share of
+// the students; the new sessions and the measuring stay on this one.
+// Students come to their lines at random points of a line's typing time;
+// with --together, all within one key's interval (the worst case: every
+// line ends in the same moment).
 //
 // Usage: node bench/load/load_bench.js [KEYQUILL] [--sessions=30,100,300]
 //          [--seconds=60] [--rate=8] [--wrong-every=20] [--probes=5]
+//          [--drivers=4] [--together]
 // (npm ci in bench/load first, for the ws package.)
 'use strict';
 
 const {spawn, execFileSync} = require('node:child_process');
 const fs = require('node:fs');
-const {monitorEventLoopDelay} = require('node:perf_hooks');
+const path = require('node:path');
+const {Worker} = require('node:worker_threads');
 const {Session} = require('./session');
 
 const MAX_SESSIONS = 1000;
 const MAX_SECONDS = 600;
-const CONNECT_AT_ONCE = 20;
-const DRAIN_MS = 5000;
 
 function parseArgs(argv) {
   const options = {keyquill: 'build/keyquill', sessions: [30, 100, 300],
-                   seconds: 60, rate: 8, wrongEvery: 20, probes: 5};
+                   seconds: 60, rate: 8, wrongEvery: 20, probes: 5,
+                   drivers: 4, together: false};
   for (const arg of argv) {
+    if (arg === '--together') {
+      options.together = true;
+      continue;
+    }
     const m = /^--([a-z-]+)=(.*)$/.exec(arg);
     if (!m) {
       options.keyquill = arg;
@@ -43,6 +53,7 @@ function parseArgs(argv) {
     else if (name === 'rate') options.rate = Number(value);
     else if (name === 'wrong-every') options.wrongEvery = Number(value);
     else if (name === 'probes') options.probes = Number(value);
+    else if (name === 'drivers') options.drivers = Number(value);
     else throw new Error(`unknown option --${name}`);
   }
   const bad = (v, lo, hi) => !Number.isInteger(v) || v < lo || v > hi;
@@ -54,6 +65,8 @@ function parseArgs(argv) {
     throw new Error('--rate: keys a second, above 0, at most 50');
   if (bad(options.wrongEvery, 2, 10000) || bad(options.probes, 0, 100))
     throw new Error('--wrong-every: 2 or more; --probes: 0 to 100');
+  if (bad(options.drivers, 1, 64))
+    throw new Error('--drivers: threads driving the class, 1 to 64');
   return options;
 }
 
@@ -122,51 +135,50 @@ function rank(sorted, p) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Messages of one kind from every worker, one each.
+function fromAll(workers, type) {
+  return Promise.all(workers.map((w) => new Promise((resolve, reject) => {
+    const onMessage = (m) => {
+      if (m.type !== type) return;
+      w.off('message', onMessage);
+      resolve(m);
+    };
+    w.on('message', onMessage);
+    w.once('error', reject);
+  })));
+}
+
 async function runClass(options, count) {
   const args = serverArgs(options.keyquill, count);
   const {server, url} = await startServer(options.keyquill, args);
-  const sessions = [];
-  let failed = 0;
-  const failures = [];
-  const failedSession = (s, e) => {
-    ++failed;
-    if (failures.length < 3) failures.push(e.message.split('\n')[0]);
-    s.fault(e.message.split('\n')[0]);
-  };
+  const workers = [];
   try {
-    // Students arrive a few at a time and go to their drill.
-    const ready = [];
-    for (let i = 0; i < count; i += CONNECT_AT_ONCE) {
-      const batch = [];
-      for (let j = i; j < Math.min(count, i + CONNECT_AT_ONCE); ++j) {
-        const s = new Session(url, {keysPerSecond: options.rate,
-                                    wrongEvery: options.wrongEvery});
-        sessions.push(s);
-        batch.push(s.open().then(() => s.walkToDrill()));
-      }
-      ready.push(...batch);
-      await Promise.allSettled(batch);
+    // The class in shares, each on a thread of its own; each share's
+    // students arrive a few at a time and go to their drill.
+    const drivers = Math.min(options.drivers, count);
+    for (let d = 0; d < drivers; ++d) {
+      const share = Math.floor(count / drivers) + (d < count % drivers ? 1 : 0);
+      workers.push(new Worker(path.join(__dirname, 'class_worker.js'), {
+        workerData: {url, count: share, rate: options.rate,
+                     wrongEvery: options.wrongEvery, together: options.together},
+      }));
     }
-    const walked = await Promise.allSettled(ready);
-    walked.forEach((r, i) => {
-      if (r.status === 'rejected') failedSession(sessions[i], r.reason);
-    });
+    await fromAll(workers, 'ready');
     const sessionPids = childrenOf(server.pid);
 
-    const loopDelay = monitorEventLoopDelay({resolution: 1});
-    loopDelay.enable();
     const cpu0 = machineCpu();
     const ticks0 = sessionPids.map(cpuTicks);
     const driver0 = process.cpuUsage();
     const t0 = performance.now();
-    const endAt = t0 + options.seconds * 1000;
-    const typing = sessions.map((s, i) => walked[i].status === 'fulfilled'
-        ? s.typeUntil(endAt).catch((e) => failedSession(s, e))
-        : Promise.resolve());
+    const typed = fromAll(workers, 'typed');
+    const results = fromAll(workers, 'results');
+    for (const w of workers) w.postMessage({type: 'type', ms: options.seconds * 1000});
 
     // New students arriving while the class types, spread over the first
     // two thirds.
     const firstScreens = [];
+    let failed = 0;
+    const failures = [];
     for (let k = 0; k < options.probes; ++k) {
       await sleep((options.seconds * 1000 * 2 / 3) / options.probes);
       const probe = new Session(url);
@@ -178,36 +190,32 @@ async function runClass(options, count) {
       }
       probe.close();
     }
-    await Promise.all(typing);
+    await typed;
     const elapsed = (performance.now() - t0) / 1000;
     const cpu1 = machineCpu();
     const ticks1 = sessionPids.map(cpuTicks);
     const driver1 = process.cpuUsage(driver0);
-    loopDelay.disable();
     // Memory once the typing is over: reading every process's page tables
     // holds the driver up for tens of ms at 300, which would show in the
     // latencies. The new sessions have gone by now.
     const pss = sessionPids.map(pssKb).filter((kb) => kb > 0);
     const serverPss = pssKb(server.pid);
 
-    // Every key has its answer by now, or it was lost.
-    const drainEnd = performance.now() + DRAIN_MS;
-    while (sessions.some((s) => s.pending.length) &&
-           performance.now() < drainEnd)
-      await sleep(50);
-
     const latencies = [];
     let keys = 0, wrong = 0, lost = 0, lines = 0;
+    let loopP99 = 0, loopMax = 0;
     const faults = [];
-    for (const s of sessions) {
-      latencies.push(...s.latencies, ...s.wrongLatencies);
-      keys += s.keysSent;
-      wrong += s.wrongSent;
-      lost += s.pending.length;
-      lines += s.linesDone;
-      if (s.pending.length) s.fault(`${s.pending.length} keys unanswered`);
-      if (s.closed) s.fault('session closed');
-      faults.push(...s.faults);
+    for (const r of await results) {
+      for (const ms of r.latencies) latencies.push(ms);
+      keys += r.keys;
+      wrong += r.wrong;
+      lost += r.lost;
+      lines += r.lines;
+      failed += r.failed;
+      failures.push(...r.failures);
+      faults.push(...r.faults);
+      loopP99 = Math.max(loopP99, r.loopDelayP99Ms);
+      loopMax = Math.max(loopMax, r.loopDelayMaxMs);
     }
     latencies.sort((a, b) => a - b);
     firstScreens.sort((a, b) => a - b);
@@ -228,10 +236,11 @@ async function runClass(options, count) {
       cpu_machine_pct: +(100 * busyCores / Number(cores)).toFixed(1),
       cpu_sessions_cores: +sessionCores.toFixed(2),
       cpu_driver_cores: +((driver1.user + driver1.system) / 1e6 / elapsed).toFixed(2),
-      // The driver's own delay in handling a message: its share of the
-      // latencies above.
-      driver_loop_delay_p99_ms: +(loopDelay.percentile(99) / 1e6).toFixed(2),
-      driver_loop_delay_max_ms: +(loopDelay.max / 1e6).toFixed(2),
+      // The driver's own delay in handling a message, on its busiest
+      // thread: its share of the latencies above.
+      drivers: workers.length,
+      driver_loop_delay_p99_ms: +loopP99.toFixed(2),
+      driver_loop_delay_max_ms: +loopMax.toFixed(2),
       pss_per_session_mib: +(sumPss / pss.length / 1024).toFixed(3),
       pss_server_mib: +(serverPss / 1024).toFixed(3),
       first_screen_median_ms: +rank(firstScreens, 0.5).toFixed(1),
@@ -240,7 +249,10 @@ async function runClass(options, count) {
       examples: [...failures, ...faults].slice(0, 5),
     };
   } finally {
-    for (const s of sessions) s.close();
+    for (const w of workers) w.postMessage({type: 'close'});
+    await Promise.race([
+      Promise.all(workers.map((w) => new Promise((r) => w.once('exit', r)))),
+      sleep(5000)]);
     const gone = new Promise((r) => server.once('exit', r));
     server.kill('SIGTERM');
     await Promise.race([gone, sleep(5000)]);

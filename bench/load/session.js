@@ -221,10 +221,17 @@ class Session {
 
   // Types model lines until `endAt` (performance.now() time), a key each
   // interval on a fixed clock: keys are not held back for a slow answer,
-  // as a student types ahead.
-  async typeUntil(endAt) {
+  // as a student types ahead. The first key comes at a random point of one
+  // line's typing time, as a class's students come to their lines; with
+  // `together`, within one key's interval, so that every student at one
+  // pace ends each line in the same moment (the worst case for the
+  // server, which then draws hundreds of line ends at once).
+  async typeUntil(endAt, {together = false} = {}) {
     const sleep = (ms) => new Promise((r) => setTimeout(r, Math.max(0, ms)));
-    let due = performance.now() + Math.random() * this.intervalMs;
+    await this.walkToDrill();
+    const lineMs = Math.max(1, [...this.modelText()].length) * this.intervalMs;
+    let due = performance.now() +
+        Math.random() * (together ? this.intervalMs : lineMs);
     // The first key is a right one, so that its click is known before a
     // wrong key's error tone must be told from it.
     let sinceWrong = Math.floor(Math.random() * (this.wrongEvery - 1));
