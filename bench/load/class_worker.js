@@ -88,7 +88,7 @@ async function main() {
   const ok = await walk();
   parentPort.on('message', (m) => {
     if (m.type === 'type') {
-      type(ok, m.ms).catch((e) => { throw e; });
+      type(ok, m.ms);  // a failure ends the thread, which the main one hears
     } else if (m.type === 'close') {
       for (const s of sessions) s.close();
       setTimeout(() => process.exit(0), 200);
