@@ -52,7 +52,7 @@ constexpr int kFenrirWaitStepMs = 50;
 constexpr int kFenrirWaitTries = 20;
 
 // How long a row of words stays for Orca 43 over VTE, measured with it (see
-// the README): Orca looks for the cursor at the row's end only when it gets
+// doc/speech.md): Orca looks for the cursor at the row's end only when it gets
 // to the insertion, which takes it longer while it is busy.
 constexpr int kOrcaSpeechPauseMs = 100;
 

@@ -1,8 +1,8 @@
 // The page of Keyquill's web host: draws the screen the program sends,
 // speaks its utterances through the student's screen reader (ariaNotify,
 // else an assertive live region), plays its tones with Web Audio and sends
-// every key press and release. The message format is described in the
-// README ("In a web browser").
+// every key press and release. The messages are described in
+// doc/page-protocol.md.
 'use strict';
 
 (() => {

@@ -1,6 +1,6 @@
 // The page's screen as the web host's messages draw it, without a browser:
-// the same commands as web/keyquill.js applies (see the README's
-// "Messages"), kept as text so the load driver can read what is shown.
+// the same commands as web/keyquill.js applies (see
+// doc/page-protocol.md), kept as text so the load driver can read what is shown.
 'use strict';
 
 const COLS = 80;

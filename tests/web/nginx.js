@@ -1,4 +1,4 @@
-// A session through nginx as the README sets it up: the configuration in
+// A session through nginx as doc/serving.md sets it up: the configuration in
 // doc/nginx-keyquill.conf, moved to free loopback ports with a certificate
 // made for the test, run by a private nginx (no root, no system files) in
 // front of `keyquill --serve=127.0.0.1:0`. Headless Chromium loads the page
@@ -63,7 +63,7 @@ function freePort() {
   });
 }
 
-// The README's configuration with its ports, upstream and certificate moved
+// doc/nginx-keyquill.conf with its ports, upstream and certificate moved
 // here; whatever else it says is used as written.
 function privateConfig(dir, ports) {
   const replace = (text, pattern, by) => {

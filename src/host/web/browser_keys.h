@@ -4,16 +4,8 @@
 // them: the keypad told from the grey keys, each side's modifier keys,
 // lone modifier presses and releases, the locks on every event.
 //
-// The page sends one text message per key event:
-//
-//   ACTION CODE , LOCATION , MODS , LOCKS , KEY
-//
-// ACTION is d (keydown), r (keydown with repeat) or u (keyup); CODE is
-// KeyboardEvent.code; LOCATION its location (0-3); MODS the modifier flags
-// (1 Shift, 2 Ctrl, 4 Alt, 8 Meta) and LOCKS getModifierState's locks
-// (1 Caps Lock, 2 Num Lock, 4 Scroll Lock), in decimal; KEY is
-// KeyboardEvent.key when that is one character, else empty. Example:
-// "dKeyA,0,1,0,A" is Shift held and A pressed.
+// The page sends one text message per key event, described in
+// doc/page-protocol.md: "dKeyA,0,1,0,A" is Shift held and A pressed.
 #pragma once
 
 #include <cstdint>

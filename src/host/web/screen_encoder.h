@@ -1,27 +1,6 @@
 // The messages the web host sends to the page, as text: a small terminal of
-// its own. Cell text is written at the pen in the pen's colours and moves
-// the pen on; the pen is also the cursor, so after a message the cursor is
-// where the pen stopped. Bytes 0x01-0x08 start a command (cell text and
-// utterances never hold them: code page 437's control range shows as
-// symbols, and spoken text keeps only line breaks):
-//
-//   \x01 C R        pen to column C, row R (each 32 + the 1-based number)
-//   \x02 HH         pen colours: the attribute byte in two hex digits
-//   \x03 S          cursor shape: 0 underline, 1 half block, 2 block, 3 hidden
-//   \x04 text       an utterance, up to the next command or the message end
-//   \x05 HZ , MS ;  the speaker starts a square wave of HZ at MS (host time)
-//   \x06 MS ;       the speaker stops at MS
-//   \x07            the bell
-//   \x08 CODE ;     the program ended with exit code CODE
-//   \x0b N          the next N cells (32 + N) take the pen colours, their
-//                   characters kept; the pen moves past them
-//   \x0c T B S      rows T to B (32 + the 1-based number) scroll by S rows
-//                   (57 + S: up when S is positive, down when negative):
-//                   each row of the band takes the row S further on; the
-//                   rows the move uncovers keep what they held, and the
-//                   cells still different follow; the pen stays
-//
-// A page starts with all cells blank in attribute 07 and the pen at 1,1.
+// its own, whose commands are the bytes below. doc/page-protocol.md is
+// their description.
 #pragma once
 
 #include <cstdint>
