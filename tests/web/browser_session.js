@@ -1,21 +1,37 @@
 // A page of the tutor in headless Chromium, as the tests drive it: what it
 // shows (the grid's text), what it announces (ariaNotify, spied on), keys
-// pressed, and axe-core over it.
+// pressed, and axe-core over it. Every page of a browser started here, and
+// the browser's own output, go into the test's record.
 'use strict';
 
 const fs = require('node:fs');
 const path = require('node:path');
 const assert = require('node:assert/strict');
+const record = require('./test_record');
 
 const verbose = process.argv.includes('--verbose');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let axeSource = null;
 
+let browsers = 0;
+let pages = 0;
+
 // Chromium headless, as root where the tests run so.
-function launchBrowser(puppeteer, executablePath, extraArgs = []) {
+async function launchBrowser(puppeteer, executablePath, extraArgs = []) {
   const args = [...extraArgs];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath, headless: true, args});
+  const browser = await puppeteer.launch({executablePath, headless: true, args});
+  const label = `chromium ${++browsers}`;
+  const child = browser.process();
+  record.note(label, `started (pid ${child && child.pid})`);
+  if (child && child.stderr) record.watchStream(child.stderr, label);
+  browser.on('disconnected', () => record.note(label, 'disconnected'));
+  browser.on('targetcreated', async (target) => {
+    if (target.type() !== 'page') return;
+    const page = await target.page().catch(() => null);
+    if (page) record.watchPage(page, `page ${++pages}`);
+  });
+  return browser;
 }
 
 // What the page announced, in order: the spy sits in front of ariaNotify.
@@ -77,9 +93,13 @@ class Session {
     return fresh;
   }
   async press(key, times = 1) {
+    record.note('test', `press ${key}${times > 1 ? ' x' + times : ''}`);
     for (let i = 0; i < times; ++i) await this.page.keyboard.press(key);
   }
-  async type(text) { await this.page.keyboard.type(text); }
+  async type(text) {
+    record.note('test', `type ${JSON.stringify(text)}`);
+    await this.page.keyboard.type(text);
+  }
   // A key with the lock state a real keyboard would report, which
   // synthetic CDP keys cannot carry.
   async pressWithLocks(code, key, location, locks) {
@@ -102,7 +122,10 @@ class Session {
         (v) => `${v.id}: ${v.help} (${v.nodes.length})`);
     assert.deepEqual(problems, [], `axe-core on ${where}`);
   }
-  step(name) { if (verbose) console.log(`== ${name}`); }
+  step(name) {
+    record.note('test', `== ${name}`);
+    if (verbose) console.log(`== ${name}`);
+  }
 }
 
 module.exports = {Session, spyOnAnnouncements, launchBrowser, sleep};

@@ -12,6 +12,7 @@
 const fs = require('node:fs');
 const assert = require('node:assert/strict');
 const serverProcess = require('./server_process');
+const record = require('./test_record');
 
 const program = process.argv[2];
 const verbose = process.argv.includes('--verbose');
@@ -571,12 +572,13 @@ async function main() {
     if (verbose) console.log({rest, words, typing, names});
   } catch (e) {
     failed = true;
-    console.error(e.stack || e);
+    await record.report(e);
   } finally {
     await browser.close().catch(() => {});
     server.kill('SIGTERM');
   }
-  process.exit(failed ? 1 : 0);
+  record.finish(failed);
 }
 
+record.guard({deadlineMs: 170000});
 main();

@@ -11,6 +11,7 @@
 const fs = require('node:fs');
 const assert = require('node:assert/strict');
 const serverProcess = require('./server_process');
+const record = require('./test_record');
 
 const program = process.argv[2];
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -95,12 +96,13 @@ async function main() {
     await kept.waitScreen(/Press Enter to begin|Student name/, 'the next screen');
   } catch (e) {
     failed = true;
-    console.error(e.stack || e);
+    await record.report(e);
   } finally {
     await browser.close().catch(() => {});
     server.kill('SIGTERM');
   }
-  process.exit(failed ? 1 : 0);
+  record.finish(failed);
 }
 
+record.guard({deadlineMs: 290000});
 main();

@@ -19,6 +19,7 @@ const os = require('node:os');
 const path = require('node:path');
 const assert = require('node:assert/strict');
 const serverProcess = require('./server_process');
+const record = require('./test_record');
 
 const [program, configFile] = process.argv.slice(2);
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -201,9 +202,9 @@ async function main() {
     }, {own: 101, other: 403});
   } catch (e) {
     failed = true;
-    console.error(e.stack || e);
     const errors = `${dir}/error.log`;
-    if (fs.existsSync(errors)) console.error(fs.readFileSync(errors, 'utf8'));
+    if (fs.existsSync(errors)) record.note('nginx error.log', fs.readFileSync(errors, 'utf8'));
+    await record.report(e);
   } finally {
     if (browser) await browser.close().catch(() => {});
     for (const child of [nginx, server]) {
@@ -213,11 +214,8 @@ async function main() {
     }
     fs.rmSync(dir, {recursive: true, force: true});
   }
-  process.exit(failed ? 1 : 0);
+  record.finish(failed);
 }
 
-setTimeout(() => {
-  console.error('the test took over 90 s');
-  process.exit(1);
-}, 90000).unref();
+record.guard({deadlineMs: 90000});
 main();

@@ -16,6 +16,7 @@ const path = require('node:path');
 const assert = require('node:assert/strict');
 const WebSocket = require('ws');
 const serverProcess = require('./server_process');
+const record = require('./test_record');
 
 const program = process.argv[2];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -288,12 +289,13 @@ async function main() {
     assert.deepEqual(children.filter((pid) => fs.existsSync(`/proc/${pid}`)), []);
   } catch (e) {
     failed = true;
-    console.error(e.stack || e);
+    await record.report(e);
   } finally {
     server.kill('SIGKILL');
     fs.rmSync(dir, {recursive: true, force: true});
   }
-  process.exit(failed ? 1 : 0);
+  record.finish(failed);
 }
 
+record.guard({deadlineMs: 110000});
 main();

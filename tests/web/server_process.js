@@ -3,19 +3,30 @@
 
 const {spawn} = require('node:child_process');
 const fs = require('node:fs');
+const record = require('./test_record');
+
+let servers = 0;
 
 // Starts `program` with `args` and resolves once it has printed the address
-// it serves: {server, out, url, port}.
+// it serves: {server, out, url, port}. What it and its sessions print goes
+// into the test's record.
 function startServer(program, args) {
   return new Promise((resolve, reject) => {
-    const server = spawn(program, args, {stdio: ['ignore', 'pipe', 'inherit']});
+    const server = spawn(program, args, {stdio: ['ignore', 'pipe', 'pipe']});
+    const label = `server ${++servers}`;
+    record.note(label, `started (pid ${server.pid}): ${args.join(' ')}`);
+    record.watchStream(server.stdout, label);
+    record.watchStream(server.stderr, `${label} stderr`);
     let out = '';
     server.stdout.on('data', (d) => {
       out += d;
       const m = /Keyquill is serving on (http:\/\/\S+)/.exec(out);
       if (m) resolve({server, out, url: m[1], port: Number(new URL(m[1]).port)});
     });
-    server.on('exit', (code) => reject(new Error(`server ended: ${code}`)));
+    server.on('exit', (code, signal) => {
+      record.note(label, `ended: ${signal || code}`);
+      reject(new Error(`server ended: ${signal || code}`));
+    });
   });
 }
 
