@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "kit/crt.h"
 #include "host/shared/us_layout.h"
+#include "kit/crt.h"
 #include "kit/windows.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
@@ -250,7 +250,7 @@ inline RunOutcome RunWatched(WatchedHost& host, const StartChoice& start) {
   host.runOnLimitMs = int64_t{1} << 50;  // the watcher decides when to stop
   RunOutcome out;
   try {
-    out.exitCode = RunKeyquill(host, start.params);
+    out.exitCode = RunKeyquill(host, host, {}, start.params);
   } catch (const ScriptExhausted&) {
     out.exitCode = -1;
   } catch (const RunFailed& f) {

@@ -34,7 +34,6 @@
 #include "host/web/web_host.h"
 #include "host/web/web_server.h"
 #include "options/linux_options.h"
-#include "screen/speech_line.h"
 #include "shell/program.h"
 #include "state/presentation.h"
 
@@ -99,10 +98,11 @@ int RunConnection(const kq::LinuxOptions& choices) {
   host.SetIdleLimit(int64_t{choices.idleMinutes} * 60000);
   // The speech host makes the utterances as in fenrir mode; the web host
   // sends them to the page with the screen.
-  kq::SpeechWordPauseMs = 0;
-  kq::StillScreens = choices.still;
-  kq::SpeechHost speechHost(host, &host);
-  const int code = kq::RunKeyquill(speechHost, choices.tutorParams);
+  kq::SpeechHost speechHost(host, &host.Speech());
+  const int code =
+      kq::RunKeyquill(speechHost, speechHost,
+                      {.speechWordPauseMs = 0, .stillScreens = choices.still},
+                      choices.tutorParams);
   speechHost.FlushSpeech();
   host.End(code);
   connection.Close(host.IdleEnded() ? kq::web::WebConnection::kIdleCode
@@ -236,23 +236,24 @@ int main(int argc, char** argv) {
       speechMode == kq::SpeechMode::Orca ||
       (speechMode == kq::SpeechMode::Auto && !fenrir &&
        kq::OrcaReadsSession("/proc", getuid(), kq::OwnDesktopSession()));
-  int speechPause = choices.speechPauseMs;
-  if (orca) {
-    kq::NameShownAsTyped = true;
-    kq::SpeechLineWholeRows = true;
-    if (!choices.speechPauseGiven) speechPause = kOrcaSpeechPauseMs;
-  }
-  kq::StillScreens = choices.still || orca;
+  kq::Presentation presentation{.speechWordPauseMs = choices.speechPauseMs,
+                                .stillScreens = choices.still || orca,
+                                .nameShownAsTyped = orca,
+                                .speechLineWholeRows = orca};
+  if (orca && !choices.speechPauseGiven)
+    presentation.speechWordPauseMs = kOrcaSpeechPauseMs;
   std::unique_ptr<kq::SpeechdOutput> speechd;
   if (speechMode == kq::SpeechMode::Speechd)
     speechd = kq::SpeechdOutput::Open();
   output =
       fenrir ? static_cast<kq::SpeechOutput*>(fenrir.get()) : speechd.get();
   // Spoken elsewhere, the words need no time on the screen.
-  kq::SpeechWordPauseMs = output ? 0 : speechPause;
-  kq::SpeechHost speechHost(host, {output, braille.get()});
+  if (output) presentation.speechWordPauseMs = 0;
+  kq::SpeechHost speechHost(host, {output, braille.get()},
+                            &host.NoticeListener());
   speechHost.SetWordsOverRow(orca);
-  int code = kq::RunKeyquill(speechHost, choices.tutorParams);
+  int code = kq::RunKeyquill(speechHost, speechHost, presentation,
+                             choices.tutorParams);
   speechHost.FlushSpeech();
   host.Stop();
   if (fenrir) fenrir->Close();

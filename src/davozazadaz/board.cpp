@@ -105,7 +105,7 @@ void PushWord(GameState& game, int steps) {
     game.currentWord = (" " + game.currentWord).substr(0, kTrackColumns);
     const bool gone =
         game.currentWord.find_first_not_of(' ') == std::string::npos;
-    if (!StillScreens || gone)
+    if (!CurrentPresentation().stillScreens || gone)
       kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord,
                              kMarkerCol, row);
     if (gone) {
@@ -115,7 +115,7 @@ void PushWord(GameState& game, int steps) {
     }
     Tone(static_cast<uint16_t>(game.currentWord.size() * 100), 2);
   }
-  if (StillScreens)
+  if (CurrentPresentation().stillScreens)
     kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord, kMarkerCol,
                            row);
 }

@@ -65,7 +65,7 @@ uint8_t SolidAttr() { return static_cast<uint8_t>((2 + kit::Random(6)) * 17); }
 // Three pairs of frame cells light up: one on each side edge, one on the
 // bottom edge at an odd column. Colour mode only; attributes only.
 void TwinkleFrame() {
-  if (DisplayMode != kColourMode || StillScreens) return;
+  if (DisplayMode != kColourMode || CurrentPresentation().stillScreens) return;
   kit::ChangeAttribute(2, kLeft, kTop + kit::Random(15), SolidAttr());
   kit::ChangeAttribute(2, kRight - 1, kTop + kit::Random(15), SolidAttr());
   const int x = (6 + kit::Random(66)) | 1;
@@ -74,7 +74,7 @@ void TwinkleFrame() {
 
 // Between two twinkles; on a still screen, until a key comes.
 void TwinklePause() {
-  if (StillScreens)
+  if (CurrentPresentation().stillScreens)
     kit::WaitForKeyUntil(-1);
   else
     kit::Delay(kTwinkleMs);
@@ -163,7 +163,7 @@ void ShowCongratulations() {
   // Still, one pass of the show, which then stays as it ends.
   PianoPass();
   while (!OtherKeyWaiting())
-    if (StillScreens)
+    if (CurrentPresentation().stillScreens)
       kit::WaitForKeyUntil(-1);
     else
       PianoPass();

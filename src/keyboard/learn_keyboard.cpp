@@ -7,8 +7,8 @@
 #include "kit/crt.h"
 #include "kit/key_codes.h"
 #include "screen/keyboard_utils.h"
-#include "screen/speech_line.h"
 #include "screen/windows_boxes.h"
+#include "state/presentation.h"
 
 namespace kq {
 namespace {
@@ -42,9 +42,10 @@ bool PanelAlreadyShows(const std::string& line) {
 // empty bottom row is shown for the speech pause first.
 void WriteName(const std::string& name) {
   const std::string line = "  " + name;
-  if (PanelAlreadyShows(line) && SpeechWordPauseMs > 0) {
+  const int pauseMs = CurrentPresentation().speechWordPauseMs;
+  if (PanelAlreadyShows(line) && pauseMs > 0) {
     kit::Write("\n");
-    kit::WaitForKeyUntil(kit::NowMs() + SpeechWordPauseMs);
+    kit::WaitForKeyUntil(kit::NowMs() + pauseMs);
     kit::Write(line + "\r");
     return;
   }

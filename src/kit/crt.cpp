@@ -17,11 +17,12 @@ namespace {
 
 struct Machine {
   Host* host = nullptr;
+  HeardObserver* observer = nullptr;
   VideoState video;
   TextArea area;
   uint8_t textAttr = 0x07;
   bool speechLineOpen = false;
-  // The part of the current ordinary write not yet reported to the host.
+  // The part of the current ordinary write not yet reported as heard.
   std::string heardText;
   int heardCol = 1, heardRow = 1;
   BiosKeyboard keyboard;
@@ -79,15 +80,20 @@ bool FeedHeldEvents() {
 uint16_t PopKeyWord() { return M().keyboard.Pop(); }
 MachineSink sink;
 
-// Reports the ordinary output written so far to the host, as something a
-// screen reader hears. Called at the end of each write and before anything
-// scrolls, so no written text is scrolled away before the host saw it.
+// Tells the observer of a write a screen reader hears and shows it at once.
+void TellHeard(int col, int row, std::string_view text) {
+  Machine& m = M();
+  m.observer->Heard(m.video, col, row, text, m.speechLineOpen);
+  m.host->Present(m.video);
+}
+
+// Reports the ordinary output written so far as heard. Called at the end of
+// each write and before anything scrolls, so no written text is scrolled
+// away before the host showed it.
 void ReportHeard() {
   Machine& m = M();
   if (m.heardText.empty()) return;
-  if (!SpeechLineOff)
-    m.host->Heard(m.video, m.heardCol, m.heardRow, m.heardText,
-                  m.speechLineOpen);
+  if (!SpeechLineOff) TellHeard(m.heardCol, m.heardRow, m.heardText);
   m.heardText.clear();
 }
 
@@ -159,10 +165,11 @@ void CollectInput() {
 
 }  // namespace
 
-void Attach(Host& host) {
+void Attach(Host& host, HeardObserver& observer) {
   Machine& m = M();
   m = Machine{};
   m.host = &host;
+  m.observer = &observer;
   ResetWindows();
   for (auto& row : m.video.cells) row.fill(Cell{' ', 0x07});
   m.epochMs = host.NowMs();
@@ -170,6 +177,7 @@ void Attach(Host& host) {
 }
 
 Host& CurrentHost() { return *M().host; }
+HeardObserver& CurrentObserver() { return *M().observer; }
 VideoState& Video() { return M().video; }
 
 void SetTextArea(int x1, int y1, int x2, int y2) {
@@ -216,7 +224,7 @@ CursorShape GetCursorShape() { return M().video.cursorShape; }
 void Write(std::string_view text) {
   Machine& m = M();
   if (text.empty()) return;
-  if (!SpeechLineOff) m.host->BeforeHeard(m.video);
+  if (!SpeechLineOff) m.observer->BeforeHeard(m.video);
   m.heardText.clear();
   for (char c : text) PutOrdinary(static_cast<uint8_t>(c));
   ReportHeard();
@@ -247,7 +255,11 @@ void SetSpeechLineOpen(bool open) {
   Machine& m = M();
   if (m.speechLineOpen == open) return;
   m.speechLineOpen = open;
-  if (m.host) m.host->SpeechWindow(m.video, open);
+  if (m.observer) m.observer->SpeechWindow(m.video, open);
+}
+
+void HeardAsWritten(std::string_view text, int col, int row) {
+  if (!SpeechLineOff) TellHeard(col, row, text);
 }
 bool SpeechLineOpen() { return M().speechLineOpen; }
 

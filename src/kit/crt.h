@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "host_interface/heard_observer.h"
 #include "host_interface/host.h"
 #include "host_interface/video.h"
 #include "kit/bios_keyboard.h"
@@ -29,11 +30,13 @@ extern bool SpeechLineOff;
 
 namespace kit {
 
-// Attach the host and put the virtual PC in its power-on state: blank screen
-// in attribute 07, whole-screen text area, underline cursor at (1,1), empty
-// keyboard, random source at its fixed start.
-void Attach(Host& host);
+// Attach the host and the observer of what is heard, and put the virtual
+// PC in its power-on state: blank screen in attribute 07, whole-screen text
+// area, underline cursor at (1,1), empty keyboard, random source at its
+// fixed start.
+void Attach(Host& host, HeardObserver& observer);
 Host& CurrentHost();
+HeardObserver& CurrentObserver();
 
 VideoState& Video();
 
@@ -67,8 +70,13 @@ void WriteLn(std::string_view text = {});
 void ClrScr();  // the text area, in TextAttr; cursor to its top-left
 void ClrEol();  // from the cursor to the area's right edge
 
-// Marks the writes that follow as belonging to the speech line; the host
-// is told when this changes (a Say begins or ends).
+// A direct write that the student is to hear as ordinary output, where
+// ordinary output cannot go (it would scroll): told as heard (in speech
+// mode) and shown at once, as ordinary output is.
+void HeardAsWritten(std::string_view text, int col, int row);
+
+// Marks the writes that follow as belonging to the speech line; the
+// observer is told when this changes (a Say begins or ends).
 void SetSpeechLineOpen(bool open);
 bool SpeechLineOpen();
 

@@ -93,9 +93,7 @@ class Field {
     if (col_ + pos_ == kScreenCols && row_ == kScreenRows) {
       // Ordinary output in the very last cell would scroll the screen.
       FastWrite(one, kScreenCols, kScreenRows, attrs_.text);
-      if (!SpeechLineOff)
-        CurrentHost().Heard(Video(), kScreenCols, kScreenRows, one,
-                            SpeechLineOpen());
+      HeardAsWritten(one, kScreenCols, kScreenRows);
     } else {
       Write(one);
     }

@@ -138,8 +138,8 @@ void PickList::ReportHighlight() {
   const bool afterDraw = reported_ < 0;
   reported_ = current_;
   const int textWidth = std::max(0, InteriorWidth() - 2);
-  CurrentHost().Highlighted(Trim(items_[current_].text.substr(0, textWidth)),
-                            afterDraw);
+  CurrentObserver().Highlighted(
+      Trim(items_[current_].text.substr(0, textWidth)), afterDraw);
 }
 
 void PickList::Show() {

@@ -14,8 +14,9 @@
 // the first / last item, and typing an item's select letter moves the bar
 // to the next item with that letter.
 //
-// While it waits, the list tells the host (Host::Highlighted) which item
-// the bar is on: on arrival and after every move.
+// While it waits, the list tells the observer of what is heard
+// (HeardObserver::Highlighted) which item the bar is on: on arrival and
+// after every move.
 #pragma once
 
 #include <array>

@@ -28,7 +28,7 @@ constexpr std::array<CueWordEntry, 7> kCueWords{{
 
 void Report(Cue cue) {
   std::string_view word = CueWord(cue);
-  if (!word.empty()) kit::CurrentHost().CueSounded(word);
+  if (!word.empty()) kit::CurrentObserver().CueSounded(word);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Speaker tones. With SoundCuesOn false every tone is a silent pause of the
 // same length, so the timing of every screen stays the same.
 //
-// Each cue also has a word, which the host is told as the cue begins
-// (Host::CueSounded), on or off, so that a display can show what a student
-// who cannot hear it would have heard.
+// Each cue also has a word, which the observer of what is heard is told as
+// the cue begins (HeardObserver::CueSounded), on or off, so that a display
+// can show what a student who cannot hear it would have heard.
 #pragma once
 
 #include <cstdint>

@@ -6,11 +6,9 @@
 #include "kit/crt.h"
 #include "kit/windows.h"
 #include "screen/windows_boxes.h"
+#include "state/presentation.h"
 
 namespace kq {
-
-int SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
-bool SpeechLineWholeRows = false;
 
 namespace {
 
@@ -58,8 +56,8 @@ bool Speakable(uint8_t ch, bool names, const CharSet& exceptions) {
 void CloseSpeechLine() { CloseTopWindow(); }
 
 void SpeechPause() {
-  if (SpeechWordPauseMs > 0)
-    kit::WaitForKeyUntil(kit::NowMs() + SpeechWordPauseMs);
+  const int pauseMs = CurrentPresentation().speechWordPauseMs;
+  if (pauseMs > 0) kit::WaitForKeyUntil(kit::NowMs() + pauseMs);
 }
 
 // Columns of row 1, first to last.
@@ -205,7 +203,7 @@ void Say(std::string_view text, bool spelled, bool names,
   // Whole rows: the words are gathered first, and written at the end.
   std::vector<std::string> gathered;
   auto speak = [&gathered](std::string_view word) {
-    if (SpeechLineWholeRows)
+    if (CurrentPresentation().speechLineWholeRows)
       gathered.emplace_back(word);
     else
       SpeakWord(word);

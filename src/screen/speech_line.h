@@ -1,5 +1,7 @@
 // The speech line: words written one at a time, in invisible colours, into
-// a one-row window over row 1, for a screen reader to speak.
+// a one-row window over row 1, for a screen reader to speak. Each word
+// stays for the presentation's pause (state/presentation.h), or the words
+// go as whole rows where it asks for that.
 #pragma once
 
 #include <cstdint>
@@ -8,22 +10,6 @@
 #include "kit/char_set.h"
 
 namespace kq {
-
-// Each word stays on the terminal this long before the next write (and the
-// opened line before the first word), so that screen readers that compare
-// screens catch every word on its own; a waiting key cuts it short. 0 turns
-// the pause off (as when the words are spoken elsewhere).
-extern int SpeechWordPauseMs;
-constexpr int kDefaultSpeechWordPauseMs = 10;
-
-// Each announcement written as whole rows of words, each row in one write
-// ending at the cursor and followed by the pause, in row 1's widest stretch
-// of blanks and box lines, instead of a word at a time from column 1: for
-// a screen reader that speaks the text the terminal reports as inserted
-// (Orca), to which every write is a message of its own and a lone letter
-// or number may look like the echo of a key. Off unless the command line
-// chooses it.
-extern bool SpeechLineWholeRows;
 
 void Say(std::string_view text, bool spelled, bool names,
          const CharSet& exceptions);

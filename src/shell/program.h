@@ -6,17 +6,22 @@
 #include <string_view>
 #include <vector>
 
+#include "host_interface/heard_observer.h"
 #include "host_interface/host.h"
+#include "state/presentation.h"
 #include "state/student.h"
 
 namespace kq {
 
 extern bool BreakStateAtStart;
 
-// Runs the whole program on `host` with the command-line parameters (not
-// the program name) and returns its exit code. Every run starts from the
+// Runs the whole program on `host`, telling `observer` what the student
+// should hear, in `presentation`, with the command-line parameters (not the
+// program name), and returns its exit code. Every run starts from the
 // built-in defaults.
-int RunKeyquill(Host& host, const std::vector<std::string>& params);
+int RunKeyquill(Host& host, HeardObserver& observer,
+                const Presentation& presentation,
+                const std::vector<std::string>& params);
 
 // The command-line parameters FindParameter searches; RunKeyquill sets them.
 void SetCommandLine(std::vector<std::string> params);

@@ -49,7 +49,7 @@ void SetDefaults() {
   // The name entry, the editor's only user, wants the text as typed, in
   // capitals (unless the reader needs to find each typed letter on the
   // screen), starting in insert mode.
-  kit::EditorOptions() = {.forceUpper = !NameShownAsTyped,
+  kit::EditorOptions() = {.forceUpper = !CurrentPresentation().nameShownAsTyped,
                           .trimBlanks = false,
                           .insertByDefault = true};
   StudentSettings = kDefaultStudentSettings;
@@ -87,8 +87,11 @@ bool& DisplayTaken() {
 
 }  // namespace
 
-int RunKeyquill(Host& host, const std::vector<std::string>& params) {
-  kit::Attach(host);
+int RunKeyquill(Host& host, HeardObserver& observer,
+                const Presentation& presentation,
+                const std::vector<std::string>& params) {
+  kit::Attach(host, observer);
+  SetPresentation(presentation);
   SetCommandLine(params);
   ResetRunState();
   try {

@@ -130,7 +130,8 @@ void ShowTitleScreen(std::string_view title, std::string_view version) {
   bool speechWasOff = SpeechLineOff;
   SpeechLineOff = true;
   // Still, the title is drawn once where it ends up.
-  for (int top = StillScreens ? kLastTop : kFirstTop; top >= kLastTop; --top) {
+  for (int top = CurrentPresentation().stillScreens ? kLastTop : kFirstTop;
+       top >= kLastTop; --top) {
     DrawFrame(top, title, version);
     kit::Delay(kFrameMs);
   }
@@ -138,7 +139,7 @@ void ShowTitleScreen(std::string_view title, std::string_view version) {
   Announce(title, version);
   SpeechLineOff = speechWasOff;
   for (;;) {
-    if (StillScreens) {
+    if (CurrentPresentation().stillScreens) {
       kit::WaitForKeyUntil(-1);
     } else {
       Twinkle();

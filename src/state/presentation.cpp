@@ -2,7 +2,11 @@
 
 namespace kq {
 
-bool StillScreens = false;
-bool NameShownAsTyped = false;
+namespace {
+Presentation presentation;
+}  // namespace
+
+const Presentation& CurrentPresentation() { return presentation; }
+void SetPresentation(const Presentation& chosen) { presentation = chosen; }
 
 }  // namespace kq

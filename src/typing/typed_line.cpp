@@ -134,9 +134,9 @@ void AcceptKey(uint8_t key, LineRun& run, TypingTally& tally,
   run.spaceSeen = false;
 }
 
-// Tells the host, as the line ends however it ends, that no model waits.
+// Tells the observer, as the line ends however it ends, that no model waits.
 struct ModelWaitEnd {
-  ~ModelWaitEnd() { kit::CurrentHost().AwaitingModelKey({}, 0); }
+  ~ModelWaitEnd() { kit::CurrentObserver().AwaitingModelKey({}, 0); }
 };
 
 }  // namespace
@@ -189,7 +189,7 @@ uint8_t TypeLine(std::string_view modelLine, TypingTally& tally) {
   while (endKey != kEscape && tally.correctChars < text.size() &&
          !(endKey == kCtrlN && LineSkipAllowed)) {
     // Only correct keys advance, so the count typed is where the model is.
-    kit::CurrentHost().AwaitingModelKey(text, tally.correctChars);
+    kit::CurrentObserver().AwaitingModelKey(text, tally.correctChars);
     if (drill)
       WaitForKeyDrill(run);
     else if (!WaitForKeyTimed(run))

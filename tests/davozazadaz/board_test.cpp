@@ -91,13 +91,13 @@ TEST_F(BoardTest, OnAStillScreenAWordJumpsToWhereItStops) {
     test::TestMachine fresh;
     HeadlessHost& h = fresh.host;
     ResetGame();
-    StillScreens = still;
+    SetPresentation({.speechWordPauseMs = 0, .stillScreens = still});
     h.Pause(kFirstWordReady);
     TypeIn(h, "asdf", 7500);
     h.Snapshot("sliding", 60);
     StartGame(game);
     PlayAttempt(game);
-    StillScreens = false;
+    SetPresentation({.speechWordPauseMs = 0});
     std::string sliding = Lane(h.SnapshotAt("sliding"), 1);
     sliding.erase(sliding.find_last_not_of(' ') + 1);
     if (still)

@@ -98,13 +98,13 @@ TEST_F(ScreensTest, LightsTwinkleOnlyInColourAndNotOnAStillScreen) {
         test::TestMachine fresh;
         ResetGame();
         test::UseDisplayMode(mode);
-        StillScreens = still;
+        SetPresentation({.speechWordPauseMs = 0, .stillScreens = still});
         fresh.host.Snapshot("lit", 1000).Press("Enter");
         if (timeUp)
           ShowTimeUp();
         else
           ShowHighFive();
-        StillScreens = false;
+        SetPresentation({.speechWordPauseMs = 0});
         EXPECT_EQ(LastKey, 13);
         const int lit = LitCells(fresh.host.SnapshotAt("lit"));
         if (mode == kColourMode && !still)

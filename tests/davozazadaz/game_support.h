@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "lessons/lessons_reset.h"
 #include "lessons/lessons.h"
+#include "lessons/lessons_reset.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
 #include "state/color_scheme_tables.h"
@@ -50,7 +50,7 @@ class GameTest : public ::testing::Test {
     ResetTypingEngine();
     StudentSettings = kDefaultStudentSettings;
     StudentName = "ANN";
-    SpeechWordPauseMs = 0;  // announcements take no time
+    SetPresentation({.speechWordPauseMs = 0});  // announcements take no time
     UseDisplayMode(kColourMode);
     FillLineBuffer(AsdfLesson.wordList);
     TickSeconds = 6;

@@ -218,7 +218,7 @@ TEST(LearnTheKeyboard, TheSameNameOverAFullPanelStillChangesTheScreen) {
       lineFeedAt = -1;
     }
   }
-  const int64_t p = SpeechWordPauseMs;
+  const int64_t p = CurrentPresentation().speechWordPauseMs;
   ASSERT_GT(p, 0);
   EXPECT_EQ(delays, (std::vector<int64_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, p, p,
                                           0, 0, 0}));

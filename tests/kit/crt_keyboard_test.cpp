@@ -35,7 +35,7 @@ TEST(KitKeyboard, BurstLongerThanTheBufferLosesNoKeyAndKeepsOrder) {
   const std::string burst = "the quick brown fox jumps over the lazy dog";
   ASSERT_GT(burst.size(), static_cast<size_t>(BiosKeyboard::kBufferSize));
   BurstHost host(burst);
-  kit::Attach(host);
+  kit::Attach(host, host);
   std::string read;
   for (size_t i = 0; i < burst.size(); ++i)
     read += static_cast<char>(kit::ReadKeyWord() & 0xFF);
@@ -64,7 +64,7 @@ TEST(KitKeyboard, BurstBeyondTheHeldKeysRingsTheBellForEachKeyRefused) {
     }
     burst.push_back(NamedKeyEvent("b"));
     BurstHost host(std::move(burst));
-    kit::Attach(host);
+    kit::Attach(host, host);
     ASSERT_TRUE(kit::KeyWordWaiting());
     // A refused release rings nothing.
     EXPECT_EQ(host.bells.size(), refused + 1) << c.releases;

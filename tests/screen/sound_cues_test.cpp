@@ -117,7 +117,7 @@ TEST(SoundCues, CuesOffAreSilentWithTheSameTiming) {
   }
 }
 
-// Each cue tells the host its word just before its first tone, with the
+// Each cue tells the observer its word just before its first tone, with the
 // cues heard or not; the key tick, with every key, has none.
 class CueRecorder : public HeadlessHost {
  public:
@@ -146,7 +146,7 @@ TEST(SoundCues, EachCueNamesItselfInAWordOfItsOwn) {
     SCOPED_TRACE(c.word);
     for (bool on : {true, false}) {
       CueRecorder host;
-      kit::Attach(host);
+      kit::Attach(host, host);
       SoundCuesOn = on;
       c.cue();
       if (*c.word) {

@@ -163,7 +163,7 @@ TEST(Say, KeyAlreadyWaitingStillGivesLeadingSpacesAndTheFirstPiece) {
 
 TEST(Say, EachWordStaysForThePause) {
   test::TestMachine machine;
-  SpeechWordPauseMs = 25;
+  SetPresentation({.speechWordPauseMs = 25});
   Say("a b c", false, false, CharSet{});
   const auto& heard = machine.host.heard;
   ASSERT_EQ(heard.size(), 3u);
@@ -175,7 +175,7 @@ TEST(Say, EachWordStaysForThePause) {
 
 TEST(Say, NoPauseWhenTurnedOff) {
   test::TestMachine machine;
-  SpeechWordPauseMs = 0;
+  SetPresentation({.speechWordPauseMs = 0});
   Say("a b c", false, false, CharSet{});
   EXPECT_EQ(machine.host.NowMs(), 0);
 }

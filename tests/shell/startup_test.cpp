@@ -120,11 +120,10 @@ TEST(StartupTest, EscapeAtNameEntryClearsInStartColours) {
 TEST(StartupTest, TheNameFieldShowsCapitalsOrTheLettersAsTyped) {
   for (const bool asTyped : {false, true}) {
     test::TestMachine machine;
-    NameShownAsTyped = asTyped;
     HeadlessHost& host = machine.host;
     host.Press("Enter").Type("ann").Snapshot("typed").Press("Enter");
-    EXPECT_EQ(test::RunScenario(host, {"/NT"}), -1);
-    NameShownAsTyped = false;
+    EXPECT_EQ(test::RunScenario(host, {"/NT"}, {.nameShownAsTyped = asTyped}),
+              -1);
     EXPECT_NE(host.RowText(host.SnapshotAt("typed"), 10)
                   .find(asTyped ? "Student name : ann" : "Student name : ANN"),
               std::string::npos)

@@ -138,11 +138,9 @@ TEST(TitleScreenTest, StarsTwinkleOnlyOnEmptyCells) {
 // is; the announcements are the same.
 TEST(TitleScreenTest, StillItStandsInPlaceAtOnceAndNothingTwinkles) {
   test::TestMachine machine;
-  StillScreens = true;
   HeadlessHost& host = machine.host;
   host.Snapshot("drawn", 20).Snapshot("later", 30000).Press("Esc");
-  EXPECT_EQ(test::RunScenario(host, {}), 0);
-  StillScreens = false;
+  EXPECT_EQ(test::RunScenario(host, {}, {.stillScreens = true}), 0);
   const VideoState& drawn = host.SnapshotAt("drawn");
   EXPECT_EQ(TextAt(drawn, 28, 16, 25), "Keyquill, Student Program");
   EXPECT_EQ(TextAt(drawn, 1, 24, 79),

@@ -1,23 +1,20 @@
 #include "support/test_machine.h"
 
-#include "screen/speech_line.h"
 #include "shell/run_reset.h"
-#include "state/presentation.h"
 
 namespace kq::test {
 
 TestMachine::TestMachine() {
-  kit::Attach(host);
+  kit::Attach(host, host);
   ResetRunState();
-  SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
-  SpeechLineWholeRows = false;
-  StillScreens = false;
-  NameShownAsTyped = false;
+  SetPresentation({});
 }
 
-int RunScenario(Host& host, const std::vector<std::string>& params) {
+int RunScenario(Host& host, HeardObserver& observer,
+                const std::vector<std::string>& params,
+                const Presentation& presentation) {
   try {
-    return RunKeyquill(host, params);
+    return RunKeyquill(host, observer, presentation, params);
   } catch (const ScriptExhausted&) {
     return -1;
   }

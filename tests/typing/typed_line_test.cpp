@@ -26,7 +26,8 @@ class TypeLineTest : public ::testing::Test {
     ResetTypingEngine();
     ResetKeyStats();
     StudentSettings = kDefaultStudentSettings;
-    SpeechWordPauseMs = 0;  // announcements take no time unless a test says
+    // Announcements take no time unless a test says.
+    SetPresentation({.speechWordPauseMs = 0});
     OpenPlainWindow(kLeft, kModelRow, 75, kTypingRow, 0x1F);
     ReadingWidth = WindowWidth();
     LineSkipAllowed = true;

@@ -186,9 +186,8 @@ std::vector<std::string> HeadlessHost::HighlightTexts() const {
   return texts;
 }
 
-void HeadlessHost::Heard(const VideoState& video, int col, int row,
+void HeadlessHost::Heard(const VideoState&, int col, int row,
                          std::string_view text, bool speechLine) {
-  screen_ = video;
   heard.push_back({now_, col, row, std::string(text), speechLine});
 }
 

@@ -1,6 +1,7 @@
 // A host without a terminal, for tests: a virtual clock that jumps to the
 // next deadline, a script of key events with times, and a recorder of what
-// was shown, heard and sounded.
+// was shown, heard and sounded. It is its own observer of what is heard:
+// attach it as both.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host_interface/heard_observer.h"
 #include "host_interface/host.h"
 
 namespace kq {
@@ -30,7 +32,7 @@ struct ToneRecord {
   unsigned hz;
 };
 
-class HeadlessHost : public Host {
+class HeadlessHost : public Host, public HeardObserver {
  public:
   // ---- The script. Each step happens `afterMs` after the previous step.
   HeadlessHost& Event(const KeyEvent& event, int64_t afterMs = kGapMs);
@@ -89,11 +91,6 @@ class HeadlessHost : public Host {
     ++endClears;
     Present(video);
   }
-  void Heard(const VideoState& video, int col, int row, std::string_view text,
-             bool speechLine) override;
-  void Highlighted(std::string_view text, bool afterDraw) override {
-    highlights.push_back({std::string(text), afterDraw, heard.size()});
-  }
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override;
   void StopTone() override;
@@ -102,6 +99,13 @@ class HeadlessHost : public Host {
   void PlainOutput(std::string_view text) override { plainOutput += text; }
   bool BreakCheck() override { return breakCheck; }
   void SetBreakCheck(bool on) override { breakCheck = on; }
+
+  // ---- HeardObserver.
+  void Heard(const VideoState& video, int col, int row, std::string_view text,
+             bool speechLine) override;
+  void Highlighted(std::string_view text, bool afterDraw) override {
+    highlights.push_back({std::string(text), afterDraw, heard.size()});
+  }
 
  private:
   struct Step {

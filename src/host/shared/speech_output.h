@@ -15,8 +15,8 @@ class SpeechOutput {
   // The utterances made since the program last waited, in order. Whatever
   // this output is still saying is cut short by them. Never blocks.
   virtual void Speak(const std::vector<std::string>& utterances) = 0;
-  // Whether a pick list's highlighted item (see Host::Highlighted) is to
-  // be spoken as an utterance of its own.
+  // Whether a pick list's highlighted item (see
+  // HeardObserver::Highlighted) is to be spoken as an utterance of its own.
   virtual bool SpeaksHighlight(bool afterDraw) const {
     (void)afterDraw;
     return true;

@@ -24,14 +24,20 @@ class PressWatch : public KeySink {
   const std::vector<SpeechOutput*>& outputs_;
 };
 
+// Behind a speech host with no observer of its own: nobody.
+HeardObserver noOneBehind;
+
 }  // namespace
 
-SpeechHost::SpeechHost(Host& inner, SpeechOutput* output)
-    : SpeechHost(inner, output ? std::vector<SpeechOutput*>{output}
-                               : std::vector<SpeechOutput*>{}) {}
+SpeechHost::SpeechHost(Host& inner, SpeechOutput* output, HeardObserver* next)
+    : SpeechHost(inner,
+                 output ? std::vector<SpeechOutput*>{output}
+                        : std::vector<SpeechOutput*>{},
+                 next) {}
 
-SpeechHost::SpeechHost(Host& inner, std::vector<SpeechOutput*> outputs)
-    : inner_(inner) {
+SpeechHost::SpeechHost(Host& inner, std::vector<SpeechOutput*> outputs,
+                       HeardObserver* next)
+    : inner_(inner), next_(next ? *next : noOneBehind) {
   for (SpeechOutput* out : outputs) {
     if (!out) continue;
     listeners_.push_back({out, {}});
@@ -75,6 +81,7 @@ void SpeechHost::PresentEndClear(const VideoState& video) {
 
 void SpeechHost::BeforeHeard(const VideoState& video) {
   VideoState v = Shown(video);
+  next_.BeforeHeard(v);
   if (haveShown_ && v.cells == shown_.cells) return;
   if (haveShown_) {
     // Only the cells: a cursor moved on its own would be read out by a
@@ -104,9 +111,8 @@ void SpeechHost::Heard(const VideoState& video, int col, int row,
         if (c >= 1 && c <= kScreenCols) written_[c - 1] = true;
     }
   }
-  VideoState v = Shown(video);
-  inner_.Heard(v, col, row, text, speechLine);
-  Show(v);
+  // The kit shows the screen right after.
+  next_.Heard(Shown(video), col, row, text, speechLine);
 }
 
 void SpeechHost::SpeechWindow(const VideoState& video, bool open) {
@@ -125,13 +131,13 @@ void SpeechHost::SpeechWindow(const VideoState& video, bool open) {
     for (Listener& l : listeners_) l.utterances.SayEnds();
   }
   windowOpen_ = open;
-  inner_.SpeechWindow(Shown(video), open);
+  next_.SpeechWindow(Shown(video), open);
 }
 
 void SpeechHost::Highlighted(std::string_view text, bool afterDraw) {
   for (Listener& l : listeners_)
     if (l.output->SpeaksHighlight(afterDraw)) l.utterances.Alone(text);
-  inner_.Highlighted(text, afterDraw);
+  next_.Highlighted(text, afterDraw);
 }
 
 void SpeechHost::AwaitingModelKey(std::string_view model, size_t next) {
@@ -144,14 +150,14 @@ void SpeechHost::AwaitingModelKey(std::string_view model, size_t next) {
   for (size_t i = next; i < model.size(); ++i)
     rest += Cp437ToUtf8(static_cast<uint8_t>(model[i]));
   for (Listener& l : listeners_) l.output->ModelAwaits(rest);
-  inner_.AwaitingModelKey(model, next);
+  next_.AwaitingModelKey(model, next);
 }
 
 void SpeechHost::CueSounded(std::string_view word) {
   // What was said before the cue reaches the outputs before it.
   FlushSpeech();
   for (Listener& l : listeners_) l.output->Cue(word);
-  inner_.CueSounded(word);
+  next_.CueSounded(word);
 }
 
 void SpeechHost::FlushSpeech() {

@@ -1,5 +1,8 @@
 // A host in front of the terminal host that decides where the heard stream
-// goes, so that no part of the program needs to know.
+// goes, so that no part of the program needs to know. The program is
+// attached to it both as its host and as its observer of what is heard;
+// it shows the screen on the host behind it and passes what is heard on
+// to the observer behind it, if any.
 //
 // Each output (a voice, a braille display) gets the utterances of the heard
 // stream (see utterances.h) when the program next waits, along with the
@@ -23,17 +26,20 @@
 #include "host/shared/speech_output.h"
 #include "host/speech/speech_mode.h"
 #include "host/speech/utterances.h"
+#include "host_interface/heard_observer.h"
 #include "host_interface/host.h"
 
 namespace kq {
 
-class SpeechHost : public Host {
+class SpeechHost : public Host, public HeardObserver {
  public:
-  // `output` null: the speech line on the screen.
-  SpeechHost(Host& inner, SpeechOutput* output);
+  // `output` null: the speech line on the screen. `next` (if any) is told
+  // what is heard after this host, with the screen as it is shown.
+  SpeechHost(Host& inner, SpeechOutput* output, HeardObserver* next = nullptr);
   // Any number of outputs; the speech line is on the screen unless one of
   // them replaces it.
-  SpeechHost(Host& inner, std::vector<SpeechOutput*> outputs);
+  SpeechHost(Host& inner, std::vector<SpeechOutput*> outputs,
+             HeardObserver* next = nullptr);
 
   // On the screen, the words are shown over row 1 as it was instead of on
   // a cleared row, so that putting the row back changes only the cells
@@ -41,16 +47,10 @@ class SpeechHost : public Host {
   // does).
   void SetWordsOverRow(bool on) { wordsOverRow_ = on; }
 
+  // ---- Host.
   int64_t NowMs() override { return inner_.NowMs(); }
   void Present(const VideoState& video) override;
   void PresentEndClear(const VideoState& video) override;
-  void BeforeHeard(const VideoState& video) override;
-  void Heard(const VideoState& video, int col, int row, std::string_view text,
-             bool speechLine) override;
-  void SpeechWindow(const VideoState& video, bool open) override;
-  void Highlighted(std::string_view text, bool afterDraw) override;
-  void AwaitingModelKey(std::string_view model, size_t next) override;
-  void CueSounded(std::string_view word) override;
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override { inner_.StartTone(hz); }
   void StopTone() override { inner_.StopTone(); }
@@ -59,6 +59,15 @@ class SpeechHost : public Host {
   void PlainOutput(std::string_view text) override { inner_.PlainOutput(text); }
   bool BreakCheck() override { return inner_.BreakCheck(); }
   void SetBreakCheck(bool on) override { inner_.SetBreakCheck(on); }
+
+  // ---- HeardObserver.
+  void BeforeHeard(const VideoState& video) override;
+  void Heard(const VideoState& video, int col, int row, std::string_view text,
+             bool speechLine) override;
+  void SpeechWindow(const VideoState& video, bool open) override;
+  void Highlighted(std::string_view text, bool afterDraw) override;
+  void AwaitingModelKey(std::string_view model, size_t next) override;
+  void CueSounded(std::string_view word) override;
 
   // Hands what is still pending to the output (at the end of the run).
   void FlushSpeech();
@@ -76,6 +85,7 @@ class SpeechHost : public Host {
   };
 
   Host& inner_;
+  HeardObserver& next_;
   std::vector<Listener> listeners_;
   std::vector<SpeechOutput*> outputs_;  // the same, for the key watch
   bool speaks_ = false;                 // an output replaces the speech line

@@ -250,20 +250,6 @@ void TerminalHost::PresentEndClear(const VideoState& video) {
   UpdateExitSequence();
 }
 
-void TerminalHost::Heard(const VideoState& video, int, int, std::string_view,
-                         bool) {
-  // Present writes at once, cells first and the cursor last, in one write:
-  // exactly what a screen reader following the terminal needs.
-  Present(video);
-  // A speech output says this of a screen the notice hides, and would cut
-  // the notice short: the notice follows it.
-  if (tooSmall_) noticeToSay_ = true;
-}
-
-void TerminalHost::Highlighted(std::string_view, bool) {
-  if (tooSmall_) noticeToSay_ = true;
-}
-
 void TerminalHost::Bell() { Write("\a"); }
 
 void TerminalHost::PlainOutput(std::string_view text) {

@@ -24,6 +24,7 @@
 #include "host/terminal/output_charset.h"
 #include "host/terminal/screen_renderer.h"
 #include "host/terminal/terminal_caps.h"
+#include "host_interface/heard_observer.h"
 #include "host_interface/host.h"
 
 namespace kq {
@@ -82,15 +83,16 @@ class TerminalHost : public Host {
   // the screen was taken), the mode as found. Safe to call twice.
   void Stop();
 
+  // Told what is heard (behind the speech host), so that what is said of a
+  // screen the size notice hides has the notice said again after it.
+  HeardObserver& NoticeListener() { return noticeListener_; }
+
   // ---- Host.
   int64_t NowMs() override;
   void Present(const VideoState& video) override;
   // Clears the terminal in its default colours (SGR 39/49), whatever the
   // cells' attribute: the colours a terminal had at start-up are unknown.
   void PresentEndClear(const VideoState& video) override;
-  void Heard(const VideoState& video, int col, int row, std::string_view text,
-             bool speechLine) override;
-  void Highlighted(std::string_view text, bool afterDraw) override;
   // Throws ProgramEnd{kInputClosedExitCode} when the input has closed.
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override;
@@ -144,6 +146,23 @@ class TerminalHost : public Host {
 
   VideoState last_;
   bool haveLast_ = false;
+
+  struct NoticeRepeat : HeardObserver {
+    explicit NoticeRepeat(TerminalHost& h) : host(h) {}
+    void Heard(const VideoState&, int, int, std::string_view, bool) override {
+      host.SaidWhileHidden();
+    }
+    void Highlighted(std::string_view, bool) override {
+      host.SaidWhileHidden();
+    }
+    TerminalHost& host;
+  };
+  void SaidWhileHidden() {
+    // A speech output says this of a screen the notice hides, and would
+    // cut the notice short: the notice follows it.
+    if (tooSmall_) noticeToSay_ = true;
+  }
+  NoticeRepeat noticeListener_{*this};
 };
 
 }  // namespace kq

@@ -24,10 +24,6 @@ void WebHost::Present(const VideoState& video) {
   changed_ = true;
 }
 
-void WebHost::Heard(const VideoState& video, int, int, std::string_view, bool) {
-  Present(video);
-}
-
 void WebHost::StartTone(unsigned hz) {
   AppendToneStart(hz, NowMs(), out_);
   toneOn_ = true;
@@ -39,8 +35,8 @@ void WebHost::StopTone() {
   toneOn_ = false;
 }
 
-void WebHost::Speak(const std::vector<std::string>& utterances) {
-  for (const std::string& u : utterances) AppendUtterance(u, out_);
+void WebHost::PageSpeech::Speak(const std::vector<std::string>& utterances) {
+  for (const std::string& u : utterances) AppendUtterance(u, out);
 }
 
 void WebHost::Flush() {

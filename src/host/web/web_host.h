@@ -46,7 +46,7 @@ class ConnectionChannel : public MessageChannel {
   WebConnection& connection_;
 };
 
-class WebHost : public Host, public SpeechOutput {
+class WebHost : public Host {
  public:
   // Exit code of the program when the page has gone.
   static constexpr int kConnectionLostExitCode = 1;
@@ -69,8 +69,6 @@ class WebHost : public Host, public SpeechOutput {
   // ---- Host.
   int64_t NowMs() override { return channel_.NowMs() - startMs_; }
   void Present(const VideoState& video) override;
-  void Heard(const VideoState& video, int col, int row, std::string_view text,
-             bool speechLine) override;
   // Throws ProgramEnd{kConnectionLostExitCode} when the page has gone.
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override;
@@ -82,12 +80,18 @@ class WebHost : public Host, public SpeechOutput {
   bool BreakCheck() override { return breakCheck_; }
   void SetBreakCheck(bool on) override { breakCheck_ = on; }
 
-  // ---- SpeechOutput: each utterance goes with the next message. The
-  // page has nothing following the cursor, so every highlighted item
-  // is spoken.
-  void Speak(const std::vector<std::string>& utterances) override;
+  // The speech output to put behind the speech host: each utterance goes
+  // with the next message. The page has nothing following the cursor, so
+  // every highlighted item is spoken.
+  SpeechOutput& Speech() { return speech_; }
 
  private:
+  struct PageSpeech : SpeechOutput {
+    explicit PageSpeech(std::string& commands) : out(commands) {}
+    void Speak(const std::vector<std::string>& utterances) override;
+    std::string& out;
+  };
+
   void Flush();
   // The idle notice or end when due; when the next one is, on the host's
   // clock (-1 for none).
@@ -102,6 +106,7 @@ class WebHost : public Host, public SpeechOutput {
   bool toneOn_ = false;
   bool breakCheck_ = false;
   std::string out_;  // commands not yet sent
+  PageSpeech speech_{out_};
   std::vector<std::string> incoming_;
   uint64_t badMessages_ = 0;
   int64_t idleMs_ = 0;

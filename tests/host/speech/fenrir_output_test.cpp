@@ -98,10 +98,9 @@ FenrirRun RunWithFenrir(HeadlessHost& host,
     ADD_FAILURE() << "the stand-in's socket was not taken";
     return run;
   }
-  SpeechHost speech(host, output.get());
-  SpeechWordPauseMs = 0;
-  run.code = test::RunScenario(speech, params);
-  SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
+  SpeechHost speech(host, output.get(), &host);
+  run.code =
+      test::RunScenario(speech, speech, params, {.speechWordPauseMs = 0});
   speech.FlushSpeech();
   output->Close();
   run.messages = fenrir.WaitForMessage(FenrirOutput::kReset);

@@ -18,7 +18,7 @@ namespace kq {
 namespace {
 
 // Every screen handed to the display, in order, with video memory as it
-// stood at that moment.
+// stood at that moment; `heard` marks the screen shown for a heard write.
 class DisplayRecorder : public HeadlessHost {
  public:
   struct Frame {
@@ -26,15 +26,19 @@ class DisplayRecorder : public HeadlessHost {
     bool heard;
   };
   void Present(const VideoState& v) override {
-    frames.push_back({v, kit::Video(), false});
+    frames.push_back({v, kit::Video(), heardPending_});
+    heardPending_ = false;
     HeadlessHost::Present(v);
   }
   void Heard(const VideoState& v, int col, int row, std::string_view text,
              bool speechLine) override {
-    frames.push_back({v, kit::Video(), true});
+    heardPending_ = true;
     HeadlessHost::Heard(v, col, row, text, speechLine);
   }
   std::vector<Frame> frames;
+
+ private:
+  bool heardPending_ = false;
 };
 
 class RecordingOutput : public SpeechOutput {
@@ -54,12 +58,11 @@ constexpr char kTitle[] = "== MARY; Keyboard Drill ASDF ==";
 class SpeechHostTest : public ::testing::Test {
  protected:
   void Start(SpeechOutput* output, bool overRow = false) {
-    speech = std::make_unique<SpeechHost>(display, output);
+    speech = std::make_unique<SpeechHost>(display, output, &display);
     speech->SetWordsOverRow(overRow);
-    kit::Attach(*speech);
+    kit::Attach(*speech, *speech);
     ResetRunState();
-    SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
-    SpeechLineWholeRows = overRow;
+    SetPresentation({.speechLineWholeRows = overRow});
     kit::ClrScr();
     kit::GotoXY(3, 12);
     kit::Flush();
@@ -68,7 +71,6 @@ class SpeechHostTest : public ::testing::Test {
     kit::FastWrite(kTitle, 1, 1, 0x1F);
     kit::FastWrite("frame", 3, 5, 0x1F);
   }
-  void TearDown() override { SpeechLineWholeRows = false; }
   std::vector<DisplayRecorder::Frame> HeardFrames() const {
     std::vector<DisplayRecorder::Frame> heard;
     for (const auto& f : display.frames)
@@ -81,7 +83,8 @@ class SpeechHostTest : public ::testing::Test {
 
 TEST_F(SpeechHostTest, OnTheScreenEachWordStandsAloneOnAClearedRow) {
   Start(nullptr);
-  SpeechWordPauseMs = 0;  // so that nothing but the words shows the screen
+  // So that nothing but the words shows the screen.
+  SetPresentation({.speechWordPauseMs = 0});
   Say("ab cd", false, false, {});
   std::vector<DisplayRecorder::Frame> heard;
   for (const auto& f : display.frames)
@@ -182,7 +185,7 @@ TEST_F(SpeechHostTest, ForOrcaANarrowStretchLeavesTheWordsAtColumnOne) {
 TEST_F(SpeechHostTest, WithAnOutputTheSpeechLineNeverReachesTheDisplay) {
   RecordingOutput output;
   Start(&output);
-  SpeechWordPauseMs = 0;
+  SetPresentation({.speechWordPauseMs = 0});
   Say("ab cd", false, false, {});
   kit::Write("typed");
   EXPECT_TRUE(output.batches.empty());  // nothing before the program waits
@@ -256,10 +259,10 @@ TEST_F(SpeechHostTest, EachOutputGetsTheStreamItsOwnWay) {
   RecordingOutput voice;
   ShowingOutput braille;
   speech = std::make_unique<SpeechHost>(
-      display, std::vector<SpeechOutput*>{&voice, &braille});
-  kit::Attach(*speech);
+      display, std::vector<SpeechOutput*>{&voice, &braille}, &display);
+  kit::Attach(*speech, *speech);
   ResetRunState();
-  SpeechWordPauseMs = 0;
+  SetPresentation({.speechWordPauseMs = 0});
   OpenPlainWindow(5, 11, 75, 12, 0x1F);
   ReadingWidth = WindowWidth();
   display.Type("xab");
@@ -279,7 +282,7 @@ TEST_F(SpeechHostTest, EachOutputGetsTheStreamItsOwnWay) {
 TEST_F(SpeechHostTest, AShowingOutputLeavesTheSpeechLineOnTheScreen) {
   ShowingOutput braille;
   Start(&braille);
-  SpeechWordPauseMs = 0;
+  SetPresentation({.speechWordPauseMs = 0});
   Say("ab cd", false, false, {});
   bool alone = false;
   for (const auto& f : display.frames)

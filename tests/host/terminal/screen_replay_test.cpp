@@ -34,11 +34,6 @@ class FrameRecorder : public HeadlessHost {
     HeadlessHost::Present(video);
     Keep(video);
   }
-  void Heard(const VideoState& video, int col, int row, std::string_view text,
-             bool speechLine) override {
-    HeadlessHost::Heard(video, col, row, text, speechLine);
-    Keep(video);
-  }
   std::vector<VideoState> frames;
 
  private:
@@ -183,9 +178,9 @@ TEST(ScreenReplay, LearnTheKeyboardsFullPanel) {
 class ReplayMachine : public ::testing::Test {
  protected:
   ReplayMachine() {
-    kit::Attach(host);
+    kit::Attach(host, host);
     ResetRunState();
-    SpeechWordPauseMs = kDefaultSpeechWordPauseMs;
+    SetPresentation({});
   }
   template <typename Draw>
   void Run(Draw draw) {

@@ -234,7 +234,7 @@ TEST_F(PtyTest, SmallTerminalShowsANoticeRefusesKeysAndShowsTheScreenAgain) {
   host.Wait(host.NowMs() + 20, sink);
   EXPECT_EQ(said, std::vector<std::string>{TooSmallMessage(70, 20)});
   // Words of the hidden screen have the notice said after them again.
-  host.Heard(video, 1, 2, "Press Enter", false);
+  host.NoticeListener().Heard(video, 1, 2, "Press Enter", false);
   host.Wait(host.NowMs() + 20, sink);
   EXPECT_EQ(said.size(), 2u);
   EXPECT_EQ(Output(), "");

@@ -49,7 +49,7 @@ TEST(WebHostTest, OneMessageAWaitWithTheScreenBeforeTheRest) {
   host.Present(v);
   channel.now += 20;
   host.StartTone(1000);
-  host.Speak({"a s d f space"});
+  host.Speech().Speak({"a s d f space"});
   v.At(2, 1) = Cell{'B', 0x07};
   v.cursorCol = 3;
   host.Present(v);  // two screens, one message: the last screen
