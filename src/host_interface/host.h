@@ -64,6 +64,10 @@ class Host {
   // or less are silent.
   virtual void StartTone(unsigned hz) = 0;
   virtual void StopTone() = 0;
+  // A tone of `hz` that the host ends by itself after `ms`; returns at
+  // once, so that what the program does next is not held up by it. A
+  // StartTone or StopTone meanwhile does not cut it short.
+  virtual void StartTimedTone(unsigned hz, int ms) = 0;
 
   // The bell character written through ordinary output.
   virtual void Bell() = 0;

@@ -380,6 +380,7 @@ void Delay(int ms) {
 
 void Sound(unsigned hz) { M().host->StartTone(hz); }
 void NoSound() { M().host->StopTone(); }
+void SoundFor(unsigned hz, int ms) { M().host->StartTimedTone(hz, ms); }
 
 int Random(int n) {
   if (n <= 0) return 0;

@@ -127,6 +127,8 @@ void FlushEndClear();
 // ---- Speaker -------------------------------------------------------------
 void Sound(unsigned hz);
 void NoSound();
+// A tone of `hz` for `ms` that the host ends; returns at once.
+void SoundFor(unsigned hz, int ms);
 
 // ---- Pseudo-random source ------------------------------------------------
 // 0 .. n-1; the same sequence on every run (never seeded from the clock).

@@ -74,7 +74,12 @@ void IdleBeep() {
   Report(Cue::Idle);
   Tone(150, 20);
 }
-void KeyTick() { Tone(100, 1); }
+// The tick of a typed key must not hold up the key's echo: it is started
+// and the host ends it. It waits for nothing, heard or not, so the timing
+// is the same with the cues on or off.
+void KeyTick() {
+  if (SoundCuesOn) kit::SoundFor(100, 1);
+}
 void EdgeBump() {
   Report(Cue::Edge);
   Tone(100, 20);

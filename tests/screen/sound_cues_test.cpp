@@ -95,6 +95,20 @@ TEST(SoundCues, TimeUpSignalPattern) {
   EXPECT_EQ(machine.host.NowMs(), 900);
 }
 
+// The key tick is the one tone not waited for, heard or not: the key's echo
+// follows it at once.
+TEST(SoundCues, KeyTickTakesNoTimeOnOrOff) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    test::TestMachine machine;
+    SoundCuesOn = on;
+    KeyTick();
+    EXPECT_EQ(machine.host.NowMs(), 0);
+    EXPECT_EQ(machine.host.tones.size(), on ? 1u : 0u);
+  }
+  SoundCuesOn = true;
+}
+
 // With cues off every cue is silent and keeps its timing.
 TEST(SoundCues, CuesOffAreSilentWithTheSameTiming) {
   struct Case {
@@ -125,6 +139,10 @@ class CueRecorder : public HeadlessHost {
   void StartTone(unsigned hz) override {
     events.push_back(std::to_string(hz));
     HeadlessHost::StartTone(hz);
+  }
+  void StartTimedTone(unsigned hz, int ms) override {
+    events.push_back(std::to_string(hz));
+    HeadlessHost::StartTimedTone(hz, ms);
   }
   std::vector<std::string> events;
 };

@@ -339,6 +339,25 @@ TEST_F(TypeLineTest, KeyReaderFlipsSwitchesOnlyForOrdinaryCtrlSAndCtrlV) {
   EXPECT_EQ(host.tones.size(), 3u);
 }
 
+// The tick sounds before the key's echo and is not waited out: the echo is
+// heard and shown in the same millisecond as the key came.
+TEST_F(TypeLineTest, KeyTickSoundsFirstAndTheEchoFollowsAtOnce) {
+  host.Type("s").Snapshot("echoed").Press("Esc");
+  EXPECT_EQ(Run("WSsad"), kLineEscaped);
+  size_t echo = 0;
+  while (echo < host.heard.size() && host.heard[echo].speechLine) ++echo;
+  ASSERT_LT(echo, host.heard.size());
+  EXPECT_EQ(host.heard[echo].text, "s");
+  EXPECT_EQ(host.heard[echo].timeMs, 100);
+  ASSERT_FALSE(host.tones.empty());
+  const ToneRecord& tick = host.tones[0];
+  EXPECT_EQ(tick.hz, 100u);
+  EXPECT_EQ(tick.startMs, 100);
+  EXPECT_EQ(tick.lengthMs, 1);
+  EXPECT_EQ(tick.heardBefore, echo);
+  EXPECT_EQ(test::TextAt(host.SnapshotAt("echoed"), kLeft, kTypingRow, 1), "s");
+}
+
 // ---- The model readers -----------------------------------------------------
 
 TEST_F(TypeLineTest, ModelReadersReadTheRowAboveTheCursor) {

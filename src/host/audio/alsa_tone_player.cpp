@@ -27,6 +27,13 @@ uint32_t FillSquareWave(int16_t* out, size_t count, unsigned hz, unsigned rate,
   return phase;
 }
 
+unsigned PeriodsForTone(unsigned ms, unsigned rate, unsigned periodFrames) {
+  if (periodFrames == 0) return 1;
+  const uint64_t frames = (uint64_t{ms} * rate + 999) / 1000;
+  const uint64_t periods = (frames + periodFrames - 1) / periodFrames;
+  return periods > 0 ? static_cast<unsigned>(periods) : 1;
+}
+
 namespace {
 
 // ALSA reports every failure on stderr unless told otherwise; a machine
@@ -144,11 +151,15 @@ void AlsaTonePlayer::SpawnWorker(bool openFirst) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-void AlsaTonePlayer::Start(unsigned hz) {
-  if (state_.load() == State::Failed) return;
+void AlsaTonePlayer::OpenLazily() {
   State expected = State::NotTried;
   if (state_.compare_exchange_strong(expected, State::Opening))
     SpawnWorker(true);
+}
+
+void AlsaTonePlayer::Start(unsigned hz) {
+  if (state_.load() == State::Failed) return;
+  OpenLazily();
   {
     std::lock_guard lock(mutex_);
     hz_ = hz > 18 ? hz : 0;
@@ -163,6 +174,17 @@ void AlsaTonePlayer::Start(unsigned hz) {
 void AlsaTonePlayer::Stop() {
   std::lock_guard lock(mutex_);
   hz_ = 0;
+}
+
+void AlsaTonePlayer::Play(unsigned hz, unsigned ms) {
+  if (hz <= 18 || ms == 0 || state_.load() == State::Failed) return;
+  OpenLazily();
+  {
+    std::lock_guard lock(mutex_);
+    playHz_ = hz;
+    playMs_ = ms;
+  }
+  wake_.notify_one();
 }
 
 // Hands one period to the device, waiting for room. False when the device
@@ -202,6 +224,8 @@ void AlsaTonePlayer::Run(bool openFirst) {
   std::array<int16_t, kPeriodFrames> samples{};
   uint32_t phase = 0;
   uint32_t seenStarts = 0;
+  unsigned playHz = 0;  // the played tone being sounded
+  unsigned playLeft = 0;  // and its periods still to go
   unsigned idle = 0;
   bool running = false;
   Clock::time_point streamStart;
@@ -214,15 +238,28 @@ void AlsaTonePlayer::Run(bool openFirst) {
       std::unique_lock lock(mutex_);
       if (!running) {
         wake_.wait(lock, [&] {
-          return quit_.load() || hz_ != 0 || starts_ != seenStarts;
+          return quit_.load() || hz_ != 0 || starts_ != seenStarts ||
+                 playMs_ != 0;
         });
       }
       if (quit_.load()) break;
-      hz = hz_;
-      if (starts_ != seenStarts) {
-        // A tone that started and stopped since the last period.
-        seenStarts = starts_;
-        if (hz == 0) hz = startHz_;
+      if (playMs_ != 0) {
+        playHz = playHz_;
+        playLeft = PeriodsForTone(playMs_, rate, kPeriodFrames);
+        playMs_ = 0;
+      }
+      if (playLeft > 0) {
+        // A played tone first, for its whole length; what was started or
+        // stopped meanwhile waits for it.
+        hz = playHz;
+        --playLeft;
+      } else {
+        hz = hz_;
+        if (starts_ != seenStarts) {
+          // A tone that started and stopped since the last period.
+          seenStarts = starts_;
+          if (hz == 0) hz = startHz_;
+        }
       }
     }
     if (hz == 0) {

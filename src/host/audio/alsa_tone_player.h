@@ -1,11 +1,12 @@
 // The speaker of the virtual PC on an ALSA playback device: a square wave
 // of the asked frequency from Start until Stop.
 //
-// Start and Stop only post the wanted tone and return; a worker thread
-// keeps the device fed in periods of about 2 ms, square wave while a tone
-// is on, silence for a moment after it, then nothing (the stream is
+// Start, Stop and Play only post the wanted tone and return; a worker
+// thread keeps the device fed in periods of about 2 ms, square wave while a
+// tone is on, silence for a moment after it, then nothing (the stream is
 // dropped until the next tone). The program's timing never depends on the
-// player: the kit waits out every tone itself.
+// player: the kit waits out every tone itself, except a played one, which
+// the worker ends after its length.
 #pragma once
 
 #include <atomic>
@@ -27,6 +28,10 @@ namespace kq {
 // (zeros; the phase is kept).
 uint32_t FillSquareWave(int16_t* out, size_t count, unsigned hz, unsigned rate,
                         int16_t amplitude, uint32_t phase);
+
+// Periods of `periodFrames` at `rate` Hz that sound a tone of `ms`: at
+// least one, so that the shortest tone is heard.
+unsigned PeriodsForTone(unsigned ms, unsigned rate, unsigned periodFrames);
 
 class AlsaTonePlayer {
  public:
@@ -54,6 +59,9 @@ class AlsaTonePlayer {
   // period, so a 1 ms tick is heard.
   void Start(unsigned hz);
   void Stop();
+  // Sounds `hz` for `ms` (rounded up to whole periods) and ends it; a
+  // Start or Stop meanwhile takes effect once it has sounded. Never waits.
+  void Play(unsigned hz, unsigned ms);
 
   // Whether the device is open and being fed.
   bool IsOpen() const { return state_.load() == State::Open; }
@@ -66,6 +74,7 @@ class AlsaTonePlayer {
   struct Device;
 
   bool OpenDevice();
+  void OpenLazily();
   void SpawnWorker(bool openFirst);
   void Run(bool openFirst);
   bool WritePeriod(const int16_t* samples);
@@ -81,6 +90,8 @@ class AlsaTonePlayer {
   unsigned hz_ = 0;       // the tone on now, 0 when none
   unsigned startHz_ = 0;  // the tone of the latest Start
   uint32_t starts_ = 0;   // counts audible Starts
+  unsigned playHz_ = 0;   // a played tone the worker has not taken yet
+  unsigned playMs_ = 0;
   std::thread worker_;
 };
 

@@ -10,6 +10,10 @@ void SpeakerTones::Stop() {
   if (opened_ && usable_) player_.Stop();
 }
 
+void SpeakerTones::Play(unsigned hz, unsigned ms) {
+  if (Ready()) player_.Play(hz, ms);
+}
+
 bool SpeakerTones::Ready() {
   if (!enabled_) return false;
   if (!opened_) {

@@ -13,6 +13,7 @@ class SpeakerTones : public TonePlayer {
   explicit SpeakerTones(bool enabled) : enabled_(enabled) {}
   void Start(unsigned hz) override;
   void Stop() override;
+  void Play(unsigned hz, unsigned ms) override;
 
  private:
   bool Ready();

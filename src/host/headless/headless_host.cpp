@@ -240,7 +240,13 @@ void HeadlessHost::Wait(int64_t deadlineMs, KeySink& sink) {
 
 void HeadlessHost::StartTone(unsigned hz) {
   StopTone();
-  tones.push_back({now_, -1, hz});
+  tones.push_back({now_, -1, hz, heard.size()});
+}
+
+// Recorded whole at its start: its end is the host's own, not the program's.
+void HeadlessHost::StartTimedTone(unsigned hz, int ms) {
+  StopTone();
+  tones.push_back({now_, ms, hz, heard.size()});
 }
 
 void HeadlessHost::StopTone() {

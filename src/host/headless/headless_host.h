@@ -30,6 +30,7 @@ struct ToneRecord {
   int64_t startMs;
   int64_t lengthMs;  // -1 while still sounding
   unsigned hz;
+  size_t heardBefore;  // how many heard writes came before it
 };
 
 class HeadlessHost : public Host, public HeardObserver {
@@ -94,6 +95,7 @@ class HeadlessHost : public Host, public HeardObserver {
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override;
   void StopTone() override;
+  void StartTimedTone(unsigned hz, int ms) override;
   void Bell() override { bells.push_back(now_); }
   DisplayKind Display() override { return display; }
   void PlainOutput(std::string_view text) override { plainOutput += text; }

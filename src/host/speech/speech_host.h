@@ -54,6 +54,9 @@ class SpeechHost : public Host, public HeardObserver {
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override { inner_.StartTone(hz); }
   void StopTone() override { inner_.StopTone(); }
+  void StartTimedTone(unsigned hz, int ms) override {
+    inner_.StartTimedTone(hz, ms);
+  }
   void Bell() override { inner_.Bell(); }
   DisplayKind Display() override { return inner_.Display(); }
   void PlainOutput(std::string_view text) override { inner_.PlainOutput(text); }

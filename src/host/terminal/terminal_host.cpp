@@ -286,6 +286,11 @@ void TerminalHost::StopTone() {
   if (options_.tones) options_.tones->Stop();
 }
 
+void TerminalHost::StartTimedTone(unsigned hz, int ms) {
+  if (options_.tones && hz > 18 && ms > 0)
+    options_.tones->Play(hz, static_cast<unsigned>(ms));
+}
+
 void TerminalHost::SetBreakCheck(bool on) {
   breakCheck_ = on;
   // On, Ctrl-C raises SIGINT, which restores the terminal and ends the

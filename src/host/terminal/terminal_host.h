@@ -97,6 +97,7 @@ class TerminalHost : public Host {
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override;
   void StopTone() override;
+  void StartTimedTone(unsigned hz, int ms) override;
   void Bell() override;
   DisplayKind Display() override { return caps_.display; }
   void PlainOutput(std::string_view text) override;

@@ -29,6 +29,15 @@ void WebHost::StartTone(unsigned hz) {
   toneOn_ = true;
 }
 
+// The page plays a tone from its start to its stop in the host's time, so a
+// stop stamped `ms` ahead ends it there without the program waiting.
+void WebHost::StartTimedTone(unsigned hz, int ms) {
+  const int64_t now = NowMs();
+  AppendToneStart(hz, now, out_);
+  AppendToneStop(now + ms, out_);
+  toneOn_ = false;
+}
+
 void WebHost::StopTone() {
   if (!toneOn_) return;
   AppendToneStop(NowMs(), out_);

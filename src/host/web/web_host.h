@@ -73,6 +73,7 @@ class WebHost : public Host {
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override;
   void StopTone() override;
+  void StartTimedTone(unsigned hz, int ms) override;
   void Bell() override { out_ += kBell; }
   DisplayKind Display() override { return DisplayKind::Colour; }
   // Before the screen is taken there is no page to write to: dropped.

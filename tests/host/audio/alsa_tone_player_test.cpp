@@ -56,6 +56,20 @@ TEST(SquareWave, EighteenHertzOrLessIsSilentAndKeepsThePhase) {
   }
 }
 
+TEST(SquareWave, PlayedToneTakesWholePeriodsAndAtLeastOne) {
+  struct Case {
+    unsigned ms, rate, periodFrames, periods;
+  };
+  const Case cases[] = {
+      {1, 48000, 96, 1},  {2, 48000, 96, 1},  {3, 48000, 96, 2},
+      {10, 48000, 96, 5}, {1, 44100, 88, 1},  {50, 44100, 88, 26},
+      {0, 48000, 96, 1},  {1, 48000, 0, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PeriodsForTone(c.ms, c.rate, c.periodFrames), c.periods)
+        << c.ms << " ms at " << c.rate;
+}
+
 template <typename Pred>
 bool WaitFor(Pred pred) {
   // Generous: this only bounds a hang, it measures nothing.
@@ -110,6 +124,22 @@ TEST(AlsaTonePlayer, ToneStoppedAtOnceStillSoundsOnePeriod) {
   player.Start(100);
   player.Stop();
   EXPECT_TRUE(WaitFor([&] { return player.TonePeriodsWritten() > 0; }));
+}
+
+// A played tone ends by itself after its length, and a Stop or Start
+// right after it waits until it has sounded.
+TEST(AlsaTonePlayer, PlayedToneSoundsItsLengthAndEndsItself) {
+  AlsaTonePlayer player("null");
+  ASSERT_TRUE(player.Open());
+  player.Play(100, 10);  // 5 periods of 2 ms
+  player.Stop();
+  EXPECT_TRUE(WaitFor([&] { return player.TonePeriodsWritten() >= 5; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_EQ(player.TonePeriodsWritten(), 5u);
+  player.Play(100, 1);
+  player.Start(440);
+  EXPECT_TRUE(WaitFor([&] { return player.TonePeriodsWritten() >= 8; }));
+  player.Stop();
 }
 
 TEST(AlsaTonePlayer, FirstToneOpensTheDevice) {

@@ -57,6 +57,8 @@ TEST(WebHostTest, OneMessageAWaitWithTheScreenBeforeTheRest) {
   host.Wait(host.NowMs() + 50, sink);  // the tone's 50 ms
   host.StopTone();
   host.StopTone();  // a stop with nothing sounding says nothing
+  host.StartTimedTone(100, 1);  // its stop goes with it, stamped ahead
+  host.StopTone();
   host.End(0);
   ASSERT_EQ(channel.sent.size(), 2u);
   EXPECT_EQ(channel.sent[0],
@@ -65,7 +67,9 @@ TEST(WebHostTest, OneMessageAWaitWithTheScreenBeforeTheRest) {
             "a s d f space");
   EXPECT_EQ(channel.sent[1],
             "\x06"
-            "70;\x08"
+            "70;\x05"
+            "100,70;\x06"
+            "71;\x08"
             "0;");
 }
 
