@@ -45,17 +45,14 @@ constexpr int kSoundingFlashes = 3;  // the note sounds over the first three
 constexpr int kPassPauseMs = 300;
 constexpr int kTwinkleMs = 10;
 
-// Ctrl-S and Ctrl-V waiting in the keyboard are taken and acted on, so that
-// they never stop a show; true when another key is waiting.
+// Switch keys waiting in the keyboard are taken and acted on, so that they
+// never stop a show; true when another key is waiting.
 bool OtherKeyWaiting() {
   while (KeyWaiting()) {
     const auto ch = static_cast<uint8_t>(kit::Keyboard().Peek() & 0xFF);
-    if (ch != kCtrlS && ch != kCtrlV) return true;
+    if (!IsSwitchKey(ch)) return true;
     kit::Keyboard().Pop();
-    if (ch == kCtrlS)
-      SoundCuesOn = !SoundCuesOn;
-    else
-      SpeechLineOff = !SpeechLineOff;
+    ApplySwitchKey(ch);
   }
   return false;
 }

@@ -64,6 +64,7 @@ class Chooser {
       const kit::PickChoice choice = menu_->Choose();
       // The list's own movement keys may have moved the bar.
       if (choice.itemKey > 0) pos_.row = choice.itemKey;
+      if (ApplySwitchKey(choice.endKey)) continue;
       switch (choice.endKey) {
         case kit::kMenuEnter:
           ChosenFileName = LessonFileName(Highlighted());
@@ -74,12 +75,6 @@ class Chooser {
         case kit::kMenuAltX:
           LastKey = static_cast<uint8_t>(kit::kMenuAltX);
           return Leave(kChooserLeft);
-        case kCtrlS:
-          SoundCuesOn = !SoundCuesOn;
-          break;
-        case kCtrlV:
-          SpeechLineOff = !SpeechLineOff;
-          break;
         case kit::kMenuF1:
           ShowLessonInstructions(LessonFileName(Highlighted()),
                                  "Press Enter to continue.", Chars({13}));

@@ -33,18 +33,11 @@ int32_t RunningMs(const Stopwatch& w) {
   return static_cast<int32_t>(kit::NowMs() - w.start);
 }
 
-// Reads keys into LastKey, flipping the cues on Ctrl-S and the speech line
-// on Ctrl-V, until another key arrives. Its scan code, if it is an extended
-// key, is still to be read.
+// Reads keys into LastKey, acting on the switch keys, until another key
+// arrives. Its scan code, if it is an extended key, is still to be read.
 void ReadKeySkippingToggles() {
   LastKey = kit::ReadKey();
-  while (LastKey == kCtrlS || LastKey == kCtrlV) {
-    if (LastKey == kCtrlS)
-      SoundCuesOn = !SoundCuesOn;
-    else
-      SpeechLineOff = !SpeechLineOff;
-    LastKey = kit::ReadKey();
-  }
+  while (ApplySwitchKey(LastKey)) LastKey = kit::ReadKey();
 }
 
 // Blocks until `limitMs` have passed since the start or a key is waiting.
@@ -66,6 +59,16 @@ void PauseUntil(int64_t limitMs) {
 }  // namespace
 
 // ---- Keys ------------------------------------------------------------------
+
+bool IsSwitchKey(int key) { return key == kCtrlS || key == kCtrlV; }
+
+bool ApplySwitchKey(int key) {
+  if (key == kCtrlS)
+    SoundCuesOn = !SoundCuesOn;
+  else if (key == kCtrlV)
+    SpeechLineOff = !SpeechLineOff;
+  return IsSwitchKey(key);
+}
 
 void WaitKey() {
   ExtendedFlag = false;

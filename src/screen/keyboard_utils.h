@@ -23,6 +23,12 @@ struct ShiftStateRecord {
 };
 extern ShiftStateRecord ShiftState;
 
+// Everywhere, Ctrl-S switches the sound cues off and on and Ctrl-V the
+// speech line, silently. IsSwitchKey tells those two keys; ApplySwitchKey
+// acts on `key` when it is one of them and says whether it was.
+bool IsSwitchKey(int key);
+bool ApplySwitchKey(int key);
+
 void WaitKey();
 void WaitKeyIn(const CharSet& keys);  // empty set: any key
 bool KeyWaiting();

@@ -11,7 +11,6 @@
 #include "kit/text.h"
 #include "opentyping/open_typing.h"
 #include "screen/keyboard_utils.h"
-#include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
 #include "shell/color_scheme_choice.h"
 #include "shell/program.h"
@@ -170,6 +169,7 @@ void BuildAndChoose(MenuState& state) {
     const kit::PickChoice choice = menu.Choose();
     copy.currentItem = choice.itemKey;
     state.selectKey = static_cast<uint8_t>(choice.endKey);
+    if (ApplySwitchKey(choice.endKey)) continue;
     switch (choice.endKey) {
       case kit::kMenuF1:
         ShowItemHelp(copy);
@@ -177,12 +177,6 @@ void BuildAndChoose(MenuState& state) {
       case kEscape:
         LastKey = kEscape;
         return;
-      case kCtrlS:
-        SoundCuesOn = !SoundCuesOn;
-        break;
-      case kCtrlV:
-        SpeechLineOff = !SpeechLineOff;
-        break;
       case kit::kMenuAltX:
         LastKey = kScanAltX;
         return;

@@ -9,7 +9,7 @@
 namespace kq {
 namespace {
 
-// The byte after a 0 is a scan code, which is never a Ctrl-S or Ctrl-V.
+// The byte after a 0 is a scan code, which is never a switch key.
 bool scanCodeNext = false;
 
 }  // namespace
@@ -20,13 +20,8 @@ uint8_t ReadTypingKey() {
   uint8_t key = kit::ReadKey();
   bool isScanCode = scanCodeNext;
   scanCodeNext = !isScanCode && key == 0;
-  if (!isScanCode && key == kCtrlS) {
-    SoundCuesOn = !SoundCuesOn;
-  } else if (!isScanCode && key == kCtrlV) {
-    SpeechLineOff = !SpeechLineOff;
-  } else if (key != 0) {
-    KeyTick();
-  }
+  const bool switched = !isScanCode && ApplySwitchKey(key);
+  if (!switched && key != 0) KeyTick();
   ReadShiftState();
   if (ShiftState.CapsLockOn) Say("Caps on", false, false, CharSet{});
   return key;

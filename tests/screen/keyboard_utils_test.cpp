@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/crt.h"
+#include "kit/key_codes.h"
 #include "screen/sound_cues.h"
 #include "support/test_machine.h"
 
@@ -10,6 +11,35 @@ namespace kq {
 namespace {
 
 bool ClickedAt(const ToneRecord& t) { return t.hz == 50 && t.lengthMs == 50; }
+
+// ---- The switch keys -------------------------------------------------------
+
+// Ctrl-S flips the cues and Ctrl-V the speech line; nothing else flips
+// either, including a pick list's end key whose low byte is 19 or 22.
+TEST(SwitchKeys, EachFlipsItsOwnSettingAndNoOtherKeyDoes) {
+  struct Case {
+    int key;
+    bool isSwitch, cuesOn, speechLineOff;
+  };
+  const Case cases[] = {
+      {kCtrlS, true, false, false}, {kCtrlV, true, true, true},
+      {'s', false, true, false},    {'S', false, true, false},
+      {'v', false, true, false},    {0, false, true, false},
+      {kCtrlW, false, true, false}, {0x1300, false, true, false},
+      {0x0113, false, true, false}, {0x0116, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    test::TestMachine machine;
+    EXPECT_EQ(IsSwitchKey(c.key), c.isSwitch);
+    EXPECT_EQ(ApplySwitchKey(c.key), c.isSwitch);
+    EXPECT_EQ(SoundCuesOn, c.cuesOn);
+    EXPECT_EQ(SpeechLineOff, c.speechLineOff);
+    ApplySwitchKey(c.key);
+    EXPECT_TRUE(SoundCuesOn);
+    EXPECT_FALSE(SpeechLineOff);
+  }
+}
 
 // ---- Key waits -------------------------------------------------------------
 
