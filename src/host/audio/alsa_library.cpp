@@ -1,61 +1,54 @@
 #include "host/audio/alsa_library.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 
+#include "host/shared/dynamic_library.h"
+
 namespace kq {
 namespace {
 
-template <typename F>
-bool Bind(void* lib, const char* name, F*& fn) {
-  // dlsym gives the default version of a versioned symbol, the one the
-  // header declares.
-  fn = reinterpret_cast<F*>(dlsym(lib, name));
-  return fn != nullptr;
-}
-
 bool Load(AlsaLibrary& a) {
-  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  void* lib = OpenLibrary("libasound.so.2");
   if (!lib) return false;
   // Kept loaded for the rest of the run: the player may reopen.
-  return Bind(lib, "snd_lib_error_set_handler", a.lib_error_set_handler) &&
-         Bind(lib, "snd_config_update_free_global",
+  return BindSymbol(lib, "snd_lib_error_set_handler", a.lib_error_set_handler) &&
+         BindSymbol(lib, "snd_config_update_free_global",
               a.config_update_free_global) &&
-         Bind(lib, "snd_pcm_open", a.pcm_open) &&
-         Bind(lib, "snd_pcm_close", a.pcm_close) &&
-         Bind(lib, "snd_pcm_drop", a.pcm_drop) &&
-         Bind(lib, "snd_pcm_prepare", a.pcm_prepare) &&
-         Bind(lib, "snd_pcm_writei", a.pcm_writei) &&
-         Bind(lib, "snd_pcm_wait", a.pcm_wait) &&
-         Bind(lib, "snd_pcm_recover", a.pcm_recover) &&
-         Bind(lib, "snd_pcm_hw_params_malloc", a.hw_params_malloc) &&
-         Bind(lib, "snd_pcm_hw_params_free", a.hw_params_free) &&
-         Bind(lib, "snd_pcm_hw_params_any", a.hw_params_any) &&
-         Bind(lib, "snd_pcm_hw_params_set_access", a.hw_params_set_access) &&
-         Bind(lib, "snd_pcm_hw_params_set_format", a.hw_params_set_format) &&
-         Bind(lib, "snd_pcm_hw_params_set_channels",
+         BindSymbol(lib, "snd_pcm_open", a.pcm_open) &&
+         BindSymbol(lib, "snd_pcm_close", a.pcm_close) &&
+         BindSymbol(lib, "snd_pcm_drop", a.pcm_drop) &&
+         BindSymbol(lib, "snd_pcm_prepare", a.pcm_prepare) &&
+         BindSymbol(lib, "snd_pcm_writei", a.pcm_writei) &&
+         BindSymbol(lib, "snd_pcm_wait", a.pcm_wait) &&
+         BindSymbol(lib, "snd_pcm_recover", a.pcm_recover) &&
+         BindSymbol(lib, "snd_pcm_hw_params_malloc", a.hw_params_malloc) &&
+         BindSymbol(lib, "snd_pcm_hw_params_free", a.hw_params_free) &&
+         BindSymbol(lib, "snd_pcm_hw_params_any", a.hw_params_any) &&
+         BindSymbol(lib, "snd_pcm_hw_params_set_access", a.hw_params_set_access) &&
+         BindSymbol(lib, "snd_pcm_hw_params_set_format", a.hw_params_set_format) &&
+         BindSymbol(lib, "snd_pcm_hw_params_set_channels",
               a.hw_params_set_channels) &&
-         Bind(lib, "snd_pcm_hw_params_set_rate_near",
+         BindSymbol(lib, "snd_pcm_hw_params_set_rate_near",
               a.hw_params_set_rate_near) &&
-         Bind(lib, "snd_pcm_hw_params_set_period_size_near",
+         BindSymbol(lib, "snd_pcm_hw_params_set_period_size_near",
               a.hw_params_set_period_size_near) &&
-         Bind(lib, "snd_pcm_hw_params_set_buffer_size_near",
+         BindSymbol(lib, "snd_pcm_hw_params_set_buffer_size_near",
               a.hw_params_set_buffer_size_near) &&
-         Bind(lib, "snd_pcm_hw_params", a.hw_params) &&
-         Bind(lib, "snd_pcm_hw_params_get_buffer_size",
+         BindSymbol(lib, "snd_pcm_hw_params", a.hw_params) &&
+         BindSymbol(lib, "snd_pcm_hw_params_get_buffer_size",
               a.hw_params_get_buffer_size) &&
-         Bind(lib, "snd_pcm_hw_params_get_period_size",
+         BindSymbol(lib, "snd_pcm_hw_params_get_period_size",
               a.hw_params_get_period_size) &&
-         Bind(lib, "snd_pcm_sw_params_malloc", a.sw_params_malloc) &&
-         Bind(lib, "snd_pcm_sw_params_free", a.sw_params_free) &&
-         Bind(lib, "snd_pcm_sw_params_current", a.sw_params_current) &&
-         Bind(lib, "snd_pcm_sw_params_set_start_threshold",
+         BindSymbol(lib, "snd_pcm_sw_params_malloc", a.sw_params_malloc) &&
+         BindSymbol(lib, "snd_pcm_sw_params_free", a.sw_params_free) &&
+         BindSymbol(lib, "snd_pcm_sw_params_current", a.sw_params_current) &&
+         BindSymbol(lib, "snd_pcm_sw_params_set_start_threshold",
               a.sw_params_set_start_threshold) &&
-         Bind(lib, "snd_pcm_sw_params_set_avail_min",
+         BindSymbol(lib, "snd_pcm_sw_params_set_avail_min",
               a.sw_params_set_avail_min) &&
-         Bind(lib, "snd_pcm_sw_params", a.sw_params);
+         BindSymbol(lib, "snd_pcm_sw_params", a.sw_params);
 }
 
 bool Exists(const char* path) {

@@ -2,10 +2,10 @@
 
 #include <libspeechd.h>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstdlib>
+
+#include "host/shared/dynamic_library.h"
 
 namespace kq {
 namespace {
@@ -22,20 +22,14 @@ struct SpeechdLibrary {
   decltype(&spd_set_language) setLanguage;
 };
 
-template <typename F>
-bool Bind(void* lib, const char* name, F*& fn) {
-  fn = reinterpret_cast<F*>(dlsym(lib, name));
-  return fn != nullptr;
-}
-
 const SpeechdLibrary* LoadSpeechd() {
   static const SpeechdLibrary* loaded = []() -> const SpeechdLibrary* {
-    void* lib = dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
+    void* lib = OpenLibrary("libspeechd.so.2");
     if (!lib) return nullptr;
     static SpeechdLibrary s;
-    if (!Bind(lib, "spd_open2", s.open2) || !Bind(lib, "spd_close", s.close) ||
-        !Bind(lib, "spd_say", s.say) || !Bind(lib, "spd_cancel", s.cancel) ||
-        !Bind(lib, "spd_set_language", s.setLanguage))
+    if (!BindSymbol(lib, "spd_open2", s.open2) || !BindSymbol(lib, "spd_close", s.close) ||
+        !BindSymbol(lib, "spd_say", s.say) || !BindSymbol(lib, "spd_cancel", s.cancel) ||
+        !BindSymbol(lib, "spd_set_language", s.setLanguage))
       return nullptr;
     return &s;
   }();
