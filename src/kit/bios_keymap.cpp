@@ -21,9 +21,15 @@ namespace {
 
 constexpr uint16_t kNo = 0xFFFF;  // the combination gives no key word
 
+// A BIOS key word: the scan code in the high byte, the character in the low.
+// Named short because the table below is made of them.
 constexpr uint16_t W(unsigned scan, unsigned ch) {
   return static_cast<uint16_t>(scan << 8 | ch);
 }
+
+// A character that comes with no key of its own has scan code 0, as the
+// BIOS's Alt-numpad entry delivers it.
+constexpr uint16_t KeylessCharacterWord(unsigned ch) { return W(0, ch); }
 
 enum class Kind : uint8_t {
   Silent,  // modifiers, locks, no key: flags only
@@ -278,16 +284,14 @@ std::optional<uint16_t> TranslateKeyEvent(const KeyEvent& event,
     const uint8_t entered = flags.altEntry;
     flags.altEntry = 0;
     if (entered == 0) return std::nullopt;
-    return W(0, entered);
+    return KeylessCharacterWord(entered);
   }
   if (event.action == KeyAction::Release || event.key >= Key::Count_) {
     return std::nullopt;
   }
-  // A character with no key of its own comes in with scan code 0, as the
-  // BIOS's Alt-numpad entry delivers it.
   if (event.key == Key::Text) {
     if (event.text == 0) return std::nullopt;
-    return W(0, event.text);
+    return KeylessCharacterWord(event.text);
   }
   const KeyRow& row = kRows[static_cast<size_t>(event.key)];
   if (row.kind == Kind::Silent) return std::nullopt;

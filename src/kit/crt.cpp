@@ -245,12 +245,6 @@ void ClrScr() {
   m.video.cursorRow = m.area.y1;
 }
 
-void ClrEol() {
-  Machine& m = M();
-  for (int col = m.video.cursorCol; col <= m.area.x2; ++col)
-    m.video.At(col, m.video.cursorRow) = Cell{' ', m.textAttr};
-}
-
 void SetSpeechLineOpen(bool open) {
   Machine& m = M();
   if (m.speechLineOpen == open) return;

@@ -68,7 +68,6 @@ CursorShape GetCursorShape();
 void Write(std::string_view text);
 void WriteLn(std::string_view text = {});
 void ClrScr();  // the text area, in TextAttr; cursor to its top-left
-void ClrEol();  // from the cursor to the area's right edge
 
 // A direct write that the student is to hear as ordinary output, where
 // ordinary output cannot go (it would scroll): told as heard (in speech

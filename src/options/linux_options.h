@@ -1,6 +1,6 @@
-// The options of the Linux program itself (--help, --version, --no-sound,
-// --speech, --braille, --speech-pause, --still, --escape-delay, --serve),
-// read as getopt_long reads them. The tutor's own options ("/NT", "/COLOR",
+// The options of the Linux program itself, those that start with '-' (their
+// table, with each one's help line, is LinuxOptionTable in
+// option_table.cpp), read as getopt_long reads them. The tutor's own options ("/NT", "/COLOR",
 // ...) and every other word are handed on to the tutor untouched and in
 // order.
 #pragma once

@@ -228,8 +228,6 @@ bool Enter(int inFd, int outFd, std::string& error) {
   return true;
 }
 
-bool Active() { return g_active != 0; }
-
 const termios& Saved() { return g_saved; }
 
 void SetInterruptKey(bool on) {

@@ -25,9 +25,6 @@ namespace kq::tty {
 // signal handlers. False with `error` set when the mode cannot be changed.
 bool Enter(int inFd, int outFd, std::string& error);
 
-// Whether Enter has been called and Leave not yet.
-bool Active();
-
 // The mode found by Enter.
 const termios& Saved();
 

@@ -118,11 +118,14 @@ class Server {
         });
   }
 
-  int Waiting() const { return static_cast<int>(children_.size()) - sessions_; }
+  // Connections whose page has not opened its session yet.
+  int ConnectionsBeforeSession() const {
+    return static_cast<int>(children_.size()) - sessions_;
+  }
 
   void Start(tcp::socket socket) {
     // Closed at once, unanswered: the page's own connections come again.
-    if (Waiting() >= settings_.maxWaitingConnections) return;
+    if (ConnectionsBeforeSession() >= settings_.maxWaitingConnections) return;
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     int pair[2];
