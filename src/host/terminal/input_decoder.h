@@ -45,6 +45,8 @@ class InputDecoder {
   int KittyFlagsReply() const;
   // True once the primary device attributes reply (CSI ? ... c) arrived.
   bool DeviceAttributesSeen() const;
+  // Before asking again: the next reply sets it.
+  void ForgetDeviceAttributes() { daSeen_ = false; }
 
  private:
   // Decodes pending_ from the front, keeping an unfinished tail unless

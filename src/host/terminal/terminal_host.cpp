@@ -81,30 +81,44 @@ bool TerminalHost::Start(std::string& error) {
 
   // The Linux console (and screen readers that emulate it) has no kitty
   // protocol and would misread the query; a terminal that cannot be driven
-  // gets no escape sequences at all.
+  // gets no escape sequences at all. Elsewhere the protocol is only asked
+  // about: a screen reader that keeps its own model of the terminal and
+  // does not know the protocol reads a push as text ("11u"), so the push
+  // goes only to a terminal that answered the protocol's query.
   if (options_.kittyFlags > 0 && !console_ && !caps_.linuxConsole &&
       caps_.display != DisplayKind::Unsupported) {
-    kittyPushed_ = true;
-    UpdateExitSequence();
-    Write(KittyPush(options_.kittyFlags) + "\x1b[?u\x1b[c");
-    // A terminal without the protocol answers only the second query.
-    const int64_t until = NowMs() + options_.replyWaitMs;
-    while (!decoder_.DeviceAttributesSeen() && !inputClosed_) {
-      const int64_t left = until - NowMs();
-      if (left <= 0) break;
-      pollfd p{options_.inFd, POLLIN, 0};
-      const int r = poll(&p, 1, static_cast<int>(left));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      if (p.revents & POLLIN) {
-        ReadInput(early_);
-      } else {
-        break;
-      }
+    Write("\x1b[?u\x1b[c");
+    AwaitDeviceAttributes();
+    if (decoder_.KittyFlagsReply() >= 0) {
+      kittyPushed_ = true;
+      UpdateExitSequence();
+      // Asked again, so that the decoder reads the keys with the flags the
+      // terminal took.
+      Write(KittyPush(options_.kittyFlags) + "\x1b[?u\x1b[c");
+      AwaitDeviceAttributes();
     }
   }
   UpdateExitSequence();
   return true;
+}
+
+void TerminalHost::AwaitDeviceAttributes() {
+  // A terminal without the protocol answers only the device attributes.
+  decoder_.ForgetDeviceAttributes();
+  const int64_t until = NowMs() + options_.replyWaitMs;
+  while (!decoder_.DeviceAttributesSeen() && !inputClosed_) {
+    const int64_t left = until - NowMs();
+    if (left <= 0) break;
+    pollfd p{options_.inFd, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    if (p.revents & POLLIN) {
+      ReadInput(early_);
+    } else {
+      break;
+    }
+  }
 }
 
 void TerminalHost::Stop() {

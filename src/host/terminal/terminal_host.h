@@ -126,6 +126,9 @@ class TerminalHost : public Host {
   std::string SignalExitTail() const;
   void UpdateExitSequence();
   void DrainReplies();
+  // Reads input (keeping the keys for later) until the terminal answers a
+  // device attributes query, or the reply wait is over.
+  void AwaitDeviceAttributes();
 
   TerminalOptions options_;
   TerminalCaps caps_;

@@ -260,36 +260,70 @@ TEST_F(PtyTest, SmallTerminalShowsANoticeRefusesKeysAndShowsTheScreenAgain) {
   EXPECT_EQ(said.size(), 3u);
 }
 
-TEST_F(PtyTest, KittyProtocolIsAskedForAndPoppedAtTheEnd) {
-  options.kittyFlags = 11;
-  options.replyWaitMs = 5000;
-  // The terminal's side: answer each device attributes query as kitty would.
-  std::thread terminal([this] {
+// What a terminal saw of the host's start and stop, answering each device
+// attributes query and, if it knows the kitty protocol, each flags query.
+std::string KittyTranscript(int master, TerminalOptions options,
+                            bool knowsProtocol) {
+  std::string transcript;
+  std::thread terminal([&] {
     std::string seen;
-    int answered = 0;
-    while (answered < 2) {
+    int flags = 0;
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 1500) <= 0) return;
       char buf[256];
       const ssize_t n = read(master, buf, sizeof buf);
       if (n <= 0) return;
       seen.append(buf, static_cast<size_t>(n));
-      for (size_t at = seen.find("\x1b[c"); at != std::string::npos;
-           at = seen.find("\x1b[c")) {
-        const std::string reply =
-            answered == 0 ? "\x1b[?11u\x1b[?62;c" : "\x1b[?62;c";
-        if (write(master, reply.data(), reply.size()) < 0) return;
-        ++answered;
-        transcript += seen.substr(0, at + 3);
-        seen.erase(0, at + 3);
+      for (size_t at = seen.find("\x1b["); at != std::string::npos;
+           at = seen.find("\x1b[")) {
+        std::string reply;
+        const std::string rest = seen.substr(at);
+        size_t used = 2;
+        if (rest.starts_with("\x1b[c")) {
+          reply = "\x1b[?62;c";
+          used = 3;
+        } else if (rest.starts_with("\x1b[?u")) {
+          if (knowsProtocol) reply = "\x1b[?" + std::to_string(flags) + "u";
+          used = 4;
+        } else if (rest.starts_with("\x1b[>11u")) {
+          flags = 11;
+          used = 6;
+        } else if (rest.starts_with("\x1b[<u")) {
+          transcript += seen.substr(0, at + 4);
+          return;
+        }
+        if (!reply.empty() &&
+            write(master, reply.data(), reply.size()) < 0)
+          return;
+        transcript += seen.substr(0, at + used);
+        seen.erase(0, at + used);
       }
     }
   });
-  TerminalHost host(options);
-  std::string error;
-  ASSERT_TRUE(host.Start(error)) << error;
-  host.Stop();
+  {
+    TerminalHost host(options);
+    std::string error;
+    EXPECT_TRUE(host.Start(error)) << error;
+    host.Stop();
+  }
   terminal.join();
-  EXPECT_EQ(transcript.find("\x1b[>11u\x1b[?u\x1b[c"), 0u);
-  EXPECT_NE(transcript.find("\x1b[<u"), std::string::npos);
+  return transcript;
+}
+
+TEST_F(PtyTest, TheKittyProtocolIsPushedOnlyWhereTheTerminalAnsweredForIt) {
+  options.kittyFlags = 11;
+  options.replyWaitMs = 1000;
+  // Asked first; pushed and asked again; popped at the end.
+  const std::string kitty = KittyTranscript(master, options, true);
+  EXPECT_EQ(kitty.find("\x1b[?u\x1b[c\x1b[>11u\x1b[?u\x1b[c"), 0u) << kitty;
+  EXPECT_NE(kitty.find("\x1b[<u"), std::string::npos);
+  // A terminal that answers only the device attributes gets nothing more
+  // of the protocol: no push, no pop.
+  const std::string plain = KittyTranscript(master, options, false);
+  EXPECT_EQ(plain.find("\x1b[?u\x1b[c"), 0u) << plain;
+  EXPECT_EQ(plain.find("\x1b[>"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("\x1b[<u"), std::string::npos) << plain;
 }
 
 TEST_F(PtyTest, ATerminalThatCannotBeDrivenGetsOnlyThePlainMessage) {
