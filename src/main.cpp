@@ -4,13 +4,11 @@
 // itself (options/linux_options.h) are read here; the tutor's own options
 // ("/NT", "/COLOR", ...) are passed on untouched.
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -22,7 +20,7 @@
 #include "host/audio/speaker_tones.h"
 #include "host/braille/braille_output.h"
 #include "host/speech/fenrir_output.h"
-#include "host/speech/fenrir_socket.h"
+#include "host/speech/fenrir_start.h"
 #include "host/speech/orca_session.h"
 #include "host/speech/speech_host.h"
 #include "host/speech/speechd_output.h"
@@ -46,24 +44,10 @@ constexpr int kNotATerminalExitCode = 3;
 // an option of its own for anyone else.
 constexpr std::string_view kConnectionWord = "--serve-connection";
 
-// How long --speech=fenrir looks for the socket before it uses the screen.
-constexpr int kFenrirWaitStepMs = 50;
-constexpr int kFenrirWaitTries = 20;
-
 // How long a row of words stays for Orca 43 over VTE, measured with it (see
 // doc/speech.md): Orca looks for the cursor at the row's end only when it gets
 // to the insertion, which takes it longer while it is busy.
 constexpr int kOrcaSpeechPauseMs = 100;
-
-// The speech output the mode asks for; null for the speech line on the
-// screen (also when the asked-for output cannot be had).
-std::unique_ptr<kq::FenrirOutput> OpenFenrir() {
-  kq::FenrirSocketSearch search;
-  search.socketDir = kq::FenrirSocketDir();
-  search.startPid = getppid();
-  search.virtualConsole = kq::IsLinuxConsole(STDIN_FILENO);
-  return kq::FenrirOutput::Open(kq::FenrirSocketCandidates(search));
-}
 
 kq::SpeechMode ToSpeechMode(kq::SpeechChoice choice) {
   switch (choice) {
@@ -219,25 +203,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "keyquill: %s\n", error.c_str());
     return kNotATerminalExitCode;
   }
-  std::unique_ptr<kq::FenrirOutput> fenrir;
-  if (speechMode == kq::SpeechMode::Auto ||
-      speechMode == kq::SpeechMode::Fenrir)
-    fenrir = OpenFenrir();
-  // Asked for by name, Fenrir gets a moment: one that has only just started
-  // this program (as its first command) makes its socket a little later.
-  if (speechMode == kq::SpeechMode::Fenrir) {
-    for (int tries = 0; !fenrir && tries < kFenrirWaitTries; ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kFenrirWaitStepMs));
-      fenrir = OpenFenrir();
-    }
-  }
+  kq::FenrirStart fenrirStart;
+  fenrirStart.mode = speechMode;
+  fenrirStart.parent = getppid();
+  fenrirStart.virtualConsole = kq::IsLinuxConsole(STDIN_FILENO);
+  kq::FenrirStarted fenrirStarted = kq::StartFenrir(fenrirStart);
+  std::unique_ptr<kq::FenrirOutput> fenrir = std::move(fenrirStarted.output);
   // Orca reads the terminal itself: the speech line, in its profile.
   const bool orca =
       speechMode == kq::SpeechMode::Orca ||
       (speechMode == kq::SpeechMode::Auto && !fenrir &&
        kq::OrcaReadsSession("/proc", getuid(), kq::OwnDesktopSession()));
+  // A screen reader that compares screens hears a moving screen as noise.
   kq::Presentation presentation{.speechWordPauseMs = choices.speechPauseMs,
-                                .stillScreens = choices.still || orca,
+                                .stillScreens = choices.still || orca ||
+                                                fenrirStarted.readsScreen,
                                 .nameShownAsTyped = orca,
                                 .speechLineWholeRows = orca};
   if (orca && !choices.speechPauseGiven)

@@ -37,9 +37,9 @@ std::optional<std::string> ReadText(const std::string& path) {
 }
 
 // The parent of `pid`, from /proc; nullopt when it cannot be read.
-std::optional<pid_t> ParentOf(pid_t pid) {
+std::optional<pid_t> ParentOf(const std::string& procRoot, pid_t pid) {
   const std::optional<std::string> stat =
-      ReadText("/proc/" + std::to_string(pid) + "/stat");
+      ReadText(procRoot + "/" + std::to_string(pid) + "/stat");
   if (!stat) return std::nullopt;
   // "pid (comm) state ppid ...": the command name may hold anything, so
   // read after its last closing parenthesis.
@@ -93,7 +93,7 @@ std::vector<std::string> FenrirSocketCandidates(
   for (pid_t pid = search.startPid;
        pid > 1 && static_cast<int>(ancestors.size()) < kMaxAncestors;) {
     ancestors.push_back(pid);
-    std::optional<pid_t> parent = ParentOf(pid);
+    std::optional<pid_t> parent = ParentOf(search.procRoot, pid);
     if (!parent) break;
     pid = *parent;
   }
@@ -114,7 +114,8 @@ std::vector<std::string> FenrirSocketCandidates(
           !std::all_of(digits.begin(), digits.end(),
                        [](char c) { return c >= '0' && c <= '9'; }))
         continue;
-      std::optional<pid_t> parent = ParentOf(std::stoi(std::string(digits)));
+      std::optional<pid_t> parent =
+          ParentOf(search.procRoot, std::stoi(std::string(digits)));
       if (!parent) continue;  // left by a Fenrir that is gone
       auto at = std::find(ancestors.begin(), ancestors.end(), *parent);
       if (at == ancestors.end()) continue;

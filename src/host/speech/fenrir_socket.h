@@ -21,6 +21,8 @@ struct FenrirSocketSearch {
   // Whether the program runs on a Linux virtual console, where Fenrir's
   // console driver listens on one socket for all consoles.
   bool virtualConsole = false;
+  // Where the processes are read.
+  std::string procRoot = "/proc";
 };
 
 // The socketpath from Fenrir's system settings file, else "/tmp/".
