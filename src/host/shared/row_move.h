@@ -15,6 +15,10 @@ using ScreenCells = std::array<std::array<Cell, kScreenCols>, kScreenRows>;
 // rows: up when positive, down when negative; no move when shift is 0.
 struct RowMove {
   int top = 0, bottom = -1, shift = 0;
+  // How many rows the band moves by, and the first of the rows the move
+  // uncovers (at the bottom going up, at the top going down).
+  int Rows() const { return shift < 0 ? -shift : shift; }
+  int FirstUncovered() const { return shift > 0 ? bottom - shift + 1 : top; }
 };
 
 // The move from `shown` to `now` that puts the most changed rows right,
