@@ -1,7 +1,6 @@
 #include "host/terminal/screen_renderer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kq {
 namespace {
@@ -46,28 +45,29 @@ ScreenRenderer::ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle,
       cursorStyle_(cursorStyle),
       bright_(bright),
       glyphs_(glyphs),
-      scroll_(scroll) {}
+      scroll_(scroll) {
+  ways_.up = scroll.CanScrollUp();
+  ways_.down = scroll.CanScrollDown();
+  // Where the terminal fills uncovered rows with the background in force,
+  // they are scrolled in blank in the colours most of their blanks want.
+  // Monochrome styles (reverse, conceal) are not trusted to carry over;
+  // there, without bce, and where the rows are drawn again anyway, every
+  // cell is drawn.
+  ways_.uncovered = scroll.blankInBackground && !scroll.redrawScrolledIn &&
+                            colour == ColourMode::Colour
+                        ? Uncovered::Blank
+                        : Uncovered::Unknown;
+}
 
 void ScreenRenderer::Invalidate() {
-  cellsKnown_ = false;
-  col_ = row_ = 0;
+  screen_.Forget();
+  pen_.Forget();
   styleKnown_ = false;
-  shapeShown_ = -1;
-  visibleShown_ = -1;
 }
 
 void ScreenRenderer::AssumeClearedTo(const VideoState& video) {
   Invalidate();
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int col = 1; col <= kScreenCols; ++col) {
-      const Cell& cell = video.At(col, row);
-      // A cell that is not blank must still be drawn: record it as
-      // different from what it holds.
-      shown_[row - 1][col - 1] =
-          cell.ch == ' ' ? cell
-                         : Cell{' ', static_cast<uint8_t>(cell.attr ^ 0xFF)};
-    }
-  cellsKnown_ = true;
+  screen_.AssumeClearedTo(video);
 }
 
 ScreenRenderer::Style ScreenRenderer::StyleOf(uint8_t attr) const {
@@ -106,52 +106,43 @@ std::string ScreenRenderer::SgrFor(uint8_t attr) const {
   return p;
 }
 
-void ScreenRenderer::SetStyle(const Style& s, std::string& out) {
+void ScreenRenderer::SetStyle(uint8_t attr, std::string& out) {
+  const Style s = StyleOf(attr);
   if (styleKnown_ && s == style_) return;
-  std::string seq = "\x1b[";
-  const bool colourDiff = styleKnown_ && colour_ == ColourMode::Colour;
-  if (colourDiff) {
+  if (styleKnown_ && colour_ == ColourMode::Colour) {
     // Colours, brightness and blink are the only things that change here:
     // name only the ones that did.
+    std::string seq = "\x1b[";
     if (s.bold != style_.bold) AppendParam(s.bold ? 1 : 22, seq);
     if (s.fg != style_.fg) AppendParam(s.fg, seq);
     if (s.bg != style_.bg) AppendParam(s.bg, seq);
     if (s.blink != style_.blink) AppendParam(s.blink ? 5 : 25, seq);
+    out += seq + 'm';
   } else {
-    seq += '0';
-    if (s.bold) AppendParam(1, seq);
-    if (s.underline) AppendParam(4, seq);
-    if (s.blink) AppendParam(5, seq);
-    if (s.reverse) AppendParam(7, seq);
-    if (s.conceal) AppendParam(8, seq);
-    if (s.fg >= 0) AppendParam(s.fg, seq);
-    if (s.bg >= 0) AppendParam(s.bg, seq);
+    out += "\x1b[" + SgrFor(attr) + 'm';
   }
-  seq += 'm';
-  out += seq;
   style_ = s;
   styleKnown_ = true;
 }
 
 void ScreenRenderer::MoveTo(int col, int row, const VideoState& video,
                             std::string& out) {
-  if (col == col_ && row == row_) return;
-  if (row == row_ && col_ != 0 && col > col_) {
-    const int gap = col - col_;
+  if (pen_.At(col, row)) return;
+  if (const int gap = pen_.GapTo(col, row)) {
     const size_t cufLength = gap == 1 ? 3 : 4 + (gap >= 10);
     // Rewriting a few unchanged cells in the current style is cheaper
     // than a cursor move.
-    if (cellsKnown_ && styleKnown_) {
+    if (styleKnown_) {
       std::string cells;
       bool same = true;
-      for (int c = col_; c < col && same; ++c) {
+      for (int c = pen_.col; c < col && same; ++c) {
         const Cell& cell = video.At(c, row);
         same = StyleOf(cell.attr) == style_;
         cells += glyphs_[cell.ch];
       }
       if (same && cells.size() <= cufLength) {
         out += cells;
-        col_ = col;
+        pen_.Place(col, row);
         return;
       }
     }
@@ -159,20 +150,10 @@ void ScreenRenderer::MoveTo(int col, int row, const VideoState& video,
   } else {
     AppendCup(col, row, out);
   }
-  col_ = col;
-  row_ = row;
-}
-
-void ScreenRenderer::PutCell(const Cell& cell, std::string& out) {
-  out += glyphs_[cell.ch];
-  // Past the last column the position is left unknown: the terminal may
-  // hold its cursor there or keep a pending wrap.
-  col_ = col_ < kScreenCols ? col_ + 1 : 0;
+  pen_.Place(col, row);
 }
 
 void ScreenRenderer::SetCursorLook(CursorShape shape, std::string& out) {
-  if (static_cast<int>(shape) == shapeShown_) return;
-  shapeShown_ = static_cast<int>(shape);
   switch (cursorStyle_) {
     case CursorStyleKind::Decscusr: {
       // Blinking underline, blinking block, steady block.
@@ -195,44 +176,17 @@ void ScreenRenderer::SetCursorLook(CursorShape shape, std::string& out) {
   }
 }
 
-RowMove ScreenRenderer::FindMove(const VideoState& video) const {
-  if (!cellsKnown_ || !scroll_.region) return RowMove{};
-  return FindRowMove(shown_, video.cells, scroll_.CanScrollUp(),
-                     scroll_.CanScrollDown());
-}
-
-void ScreenRenderer::ScrollRegion(const RowMove& move, const VideoState& video,
-                                  std::string& out) {
-  const bool up = move.shift > 0;
-  const int rows = std::abs(move.shift);
-  // The rows the scroll uncovers: at the bottom going up, at the top going
-  // down.
-  const int uncovered = up ? move.bottom - rows + 1 : move.top;
-
-  // Where the terminal fills uncovered rows with the background in force,
-  // scroll in the attribute of most of their blank cells, so that those
-  // need no drawing after. Monochrome styles (reverse, conceal) are not
-  // trusted to carry over; there, without bce, and where the rows are to be
-  // drawn again anyway, they are drawn again.
-  const bool fill = scroll_.blankInBackground && !scroll_.redrawScrolledIn &&
-                    colour_ == ColourMode::Colour;
-  uint8_t fillAttr = video.cells[uncovered][0].attr;
-  if (fill) {
-    std::array<int, 256> blanks{};
-    int most = 0;
-    for (int row = uncovered; row < uncovered + rows; ++row)
-      for (const Cell& cell : video.cells[row])
-        if (cell.ch == ' ' && ++blanks[cell.attr] > most) {
-          most = blanks[cell.attr];
-          fillAttr = cell.attr;
-        }
-    SetStyle(StyleOf(fillAttr), out);
+void ScreenRenderer::Scroll(const ChangeList& changes, std::string& out) {
+  const RowMove& move = changes.move;
+  if (ways_.uncovered == Uncovered::Blank) {
+    SetStyle(changes.fillAttr, out);
   } else if (scroll_.blankInBackground) {
     // They come in the terminal's own colours, as past column 80.
     out += "\x1b[0m";
     styleKnown_ = false;
   }
 
+  const bool up = move.shift > 0;
   out += "\x1b[";
   AppendNumber(move.top + 1, out);
   out += ';';
@@ -246,83 +200,52 @@ void ScreenRenderer::ScrollRegion(const RowMove& move, const VideoState& video,
   const std::string& oneRow = up ? scroll_.up : scroll_.down;
   std::string byCount;
   if (up ? scroll_.upByCount : scroll_.downByCount)
-    byCount = "\x1b[" + std::to_string(rows) + (up ? 'S' : 'T');
+    byCount = "\x1b[" + std::to_string(move.Rows()) + (up ? 'S' : 'T');
   if (!oneRow.empty() &&
-      (byCount.empty() || oneRow.size() * rows <= byCount.size())) {
-    for (int i = 0; i < rows; ++i) out += oneRow;
+      (byCount.empty() || oneRow.size() * move.Rows() <= byCount.size())) {
+    for (int i = 0; i < move.Rows(); ++i) out += oneRow;
   } else {
     out += byCount;
   }
   out += "\x1b[r";  // the whole screen again; the cursor is home
-  col_ = row_ = 0;
+  pen_.Forget();
+  if (ways_.uncovered == Uncovered::Blank && terminalCols_ > kScreenCols)
+    ClearPastScreen(move, out);
+}
 
-  if (up) {
-    for (int row = move.top; row < uncovered; ++row)
-      shown_[row] = shown_[row + rows];
-  } else {
-    for (int row = move.bottom; row >= move.top + rows; --row)
-      shown_[row] = shown_[row - rows];
-  }
-  for (int row = uncovered; row < uncovered + rows; ++row)
-    for (int col = 0; col < kScreenCols; ++col) {
-      const uint8_t want = video.cells[row][col].attr;
-      // Not filled: recorded as different from anything it should show.
-      shown_[row][col] =
-          Cell{' ', fill ? fillAttr : static_cast<uint8_t>(want ^ 0xFF)};
-    }
-
+void ScreenRenderer::ClearPastScreen(const RowMove& move, std::string& out) {
   // A terminal wider than the screen filled the uncovered rows' far side
-  // in that background too: clear it back to the terminal's own colours.
-  if (fill && terminalCols_ > kScreenCols) {
-    out += "\x1b[0m";
-    for (int row = uncovered; row < uncovered + rows; ++row) {
-      out += "\x1b[";
-      AppendNumber(row + 1, out);
-      out += ';';
-      AppendNumber(kScreenCols + 1, out);
-      out += "H\x1b[K";
-    }
-    styleKnown_ = false;
+  // in the fill colours too: cleared back to the terminal's own.
+  out += "\x1b[0m";
+  const int first = move.FirstUncovered();
+  for (int row = first; row < first + move.Rows(); ++row) {
+    out += "\x1b[";
+    AppendNumber(row + 1, out);
+    out += ';';
+    AppendNumber(kScreenCols + 1, out);
+    out += "H\x1b[K";
   }
+  styleKnown_ = false;
 }
 
 void ScreenRenderer::Render(const VideoState& video, std::string& out) {
-  static_assert(sizeof(Cell) == 2, "rows are compared as raw bytes");
-  if (const RowMove move = FindMove(video); move.shift != 0)
-    ScrollRegion(move, video, out);
-  for (int row = 1; row <= kScreenRows; ++row) {
-    // Most presents change a row or two: skip unchanged rows in one compare.
-    if (cellsKnown_ &&
-        std::memcmp(shown_[row - 1].data(), video.cells[row - 1].data(),
-                    sizeof(shown_[row - 1])) == 0)
-      continue;
-    for (int col = 1; col <= kScreenCols; ++col) {
-      const Cell& want = video.At(col, row);
-      Cell& shown = shown_[row - 1][col - 1];
-      if (cellsKnown_ && shown == want) continue;
-      MoveTo(col, row, video, out);
-      SetStyle(StyleOf(want.attr), out);
-      PutCell(want, out);
-      shown = want;
-    }
+  const ChangeList& changes = screen_.Update(video, ways_);
+  if (changes.move.shift != 0) Scroll(changes, out);
+  for (const CellRun& run : changes.runs) {
+    MoveTo(run.col, run.row, video, out);
+    SetStyle(run.attr, out);
+    for (int col = run.col; col < run.col + run.count; ++col)
+      out += glyphs_[video.At(col, run.row).ch];
+    pen_.Wrote(run.count);
   }
-  cellsKnown_ = true;
 
-  const int col = std::clamp(video.cursorCol, 1, kScreenCols);
-  const int row = std::clamp(video.cursorRow, 1, kScreenRows);
   const bool hidden = video.cursorShape == CursorShape::Hidden;
-  if (hidden && visibleShown_ != 0) {
-    out += "\x1b[?25l";
-    visibleShown_ = 0;
-  }
+  if (hidden && changes.visibilityChanged) out += "\x1b[?25l";
   // A hidden cursor is still placed: screen readers follow its position.
-  MoveTo(col, row, video, out);
+  MoveTo(changes.cursorCol, changes.cursorRow, video, out);
   if (!hidden) {
-    SetCursorLook(video.cursorShape, out);
-    if (visibleShown_ != 1) {
-      out += "\x1b[?25h";
-      visibleShown_ = 1;
-    }
+    if (changes.shapeChanged) SetCursorLook(video.cursorShape, out);
+    if (changes.visibilityChanged) out += "\x1b[?25h";
   }
 }
 

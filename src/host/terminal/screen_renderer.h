@@ -1,17 +1,18 @@
 // Turns the virtual PC's screen into the bytes that bring a terminal up to
-// date: only the cells that changed since the last frame, code page 437 in
-// the terminal's character set (UTF-8 unless told), attributes as SGR, then the
-// cursor's position, shape and visibility. When a band of whole rows moved up
-// or down since the last frame (a window scrolled), a terminal that has
-// scroll regions is told to scroll it first. Pure: it writes into a string
-// and does no I/O.
+// date. The screen model works out what changed since the last frame; this
+// writes it: a band of rows that moved as a scroll in a scroll region, where
+// the terminal has them, the changed cells' code page 437 in the terminal's
+// character set (UTF-8 unless told) with their attributes as SGR, then the
+// cursor's position, shape and visibility. Pure: it writes into a string and
+// does no I/O.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "host/shared/row_move.h"
+#include "host/shared/pen.h"
+#include "host/shared/screen_model.h"
 #include "host/terminal/output_charset.h"
 #include "host/terminal/terminal_caps.h"
 #include "host_interface/video.h"
@@ -53,12 +54,8 @@ class ScreenRenderer {
   // Nothing at all when nothing changed.
   void Render(const VideoState& video, std::string& out);
 
-  // Where the terminal cursor is after the last Render (1-based).
-  int CursorCol() const { return col_; }
-  int CursorRow() const { return row_; }
-
   // The SGR parameters (without CSI and 'm') that show `attr`, starting
-  // from a reset; exposed for the tests and the exit sequence.
+  // from a reset.
   std::string SgrFor(uint8_t attr) const;
 
  private:
@@ -71,30 +68,23 @@ class ScreenRenderer {
     bool operator==(const Style&) const = default;
   };
   Style StyleOf(uint8_t attr) const;
-  void SetStyle(const Style& style, std::string& out);
+  void SetStyle(uint8_t attr, std::string& out);
   void MoveTo(int col, int row, const VideoState& video, std::string& out);
-  void PutCell(const Cell& cell, std::string& out);
   void SetCursorLook(CursorShape shape, std::string& out);
-
-  // The band of rows that moved since the last frame, where this terminal
-  // can scroll it.
-  RowMove FindMove(const VideoState& video) const;
-  void ScrollRegion(const RowMove& move, const VideoState& video,
-                    std::string& out);
+  void Scroll(const ChangeList& changes, std::string& out);
+  void ClearPastScreen(const RowMove& move, std::string& out);
 
   ColourMode colour_;
   CursorStyleKind cursorStyle_;
   BrightText bright_;
   const GlyphTable& glyphs_;
   ScrollCaps scroll_;
+  ScrollWays ways_;  // what the scroll caps allow the model
   int terminalCols_ = kScreenCols;
-  ScreenCells shown_{};
-  bool cellsKnown_ = false;
-  int col_ = 0, row_ = 0;  // 0 = unknown
+  ScreenModel screen_;
+  Pen pen_;  // the terminal cursor
   Style style_;
   bool styleKnown_ = false;
-  int shapeShown_ = -1;    // CursorShape other than Hidden, -1 = unknown
-  int visibleShown_ = -1;  // 0 hidden, 1 visible, -1 unknown
 };
 
 // The notice shown instead of the screen while the terminal is smaller than
