@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "host/shared/cp437.h"
-#include "host/shared/row_move.h"
 
 namespace kq::web {
 namespace {
@@ -20,13 +19,14 @@ char ShapeDigit(CursorShape shape) {
 
 }  // namespace
 
+ScreenEncoder::ScreenEncoder() { screen_.AssumeShown(VideoState()); }
+
 void ScreenEncoder::MovePen(int col, int row, std::string& out) {
-  if (col == penCol_ && row == penRow_) return;
+  if (pen_.At(col, row)) return;
   out += kMovePen;
   out += static_cast<char>(32 + col);
   out += static_cast<char>(32 + row);
-  penCol_ = col;
-  penRow_ = row;
+  pen_.Place(col, row);
 }
 
 void ScreenEncoder::SetColours(uint8_t attr, std::string& out) {
@@ -38,73 +38,52 @@ void ScreenEncoder::SetColours(uint8_t attr, std::string& out) {
   penAttr_ = attr;
 }
 
-void ScreenEncoder::ScrollMovedRows(const VideoState& video, std::string& out) {
-  const RowMove move = FindRowMove(shown_.cells, video.cells, true, true);
-  if (move.shift == 0) return;
+void ScreenEncoder::ScrollRows(const RowMove& move, std::string& out) {
   out += kScrollRows;
   out += static_cast<char>(32 + move.top + 1);
   out += static_cast<char>(32 + move.bottom + 1);
   out += static_cast<char>(57 + move.shift);
-  // What the page now shows, row for row, as it does it.
-  auto& cells = shown_.cells;
-  if (move.shift > 0) {
-    for (int row = move.top; row <= move.bottom - move.shift; ++row)
-      cells[row] = cells[row + move.shift];
-  } else {
-    for (int row = move.bottom; row >= move.top - move.shift; --row)
-      cells[row] = cells[row + move.shift];
+}
+
+void ScreenEncoder::WriteRun(const CellRun& run, const VideoState& video,
+                             std::string& out) {
+  // Cells that only change colour: recoloured, their characters not sent
+  // again (a highlight bar moving).
+  if (run.recolour && run.count >= kMinRecolour) {
+    MovePen(run.col, run.row, out);
+    SetColours(run.attr, out);
+    out += kRecolour;
+    out += static_cast<char>(32 + run.count);
+    pen_.Wrote(run.count);
+    return;
   }
+  auto write = [&](int from, int to) {
+    for (int col = from; col < to; ++col)
+      out += Cp437ToUtf8(video.At(col, run.row).ch);
+    pen_.Wrote(to - from);
+  };
+  // A short gap of unchanged cells since the pen, in its colours, is
+  // written again instead of jumped.
+  const int gap = pen_.GapTo(run.col, run.row);
+  bool rewrite = gap > 0 && gap <= kMaxRewrite;
+  for (int col = pen_.col; rewrite && col < run.col; ++col)
+    rewrite = video.At(col, run.row).attr == penAttr_;
+  if (rewrite) write(pen_.col, run.col);
+  MovePen(run.col, run.row, out);
+  SetColours(run.attr, out);
+  write(run.col, run.col + run.count);
 }
 
 void ScreenEncoder::Encode(const VideoState& video, std::string& out) {
-  ScrollMovedRows(video, out);
-  for (int row = 1; row <= kScreenRows; ++row) {
-    const auto& now = video.cells[row - 1];
-    const auto& was = shown_.cells[row - 1];
-    for (int col = 1; col <= kScreenCols; ++col) {
-      if (now[col - 1] == was[col - 1]) continue;
-      // Cells that only change colour, all to the same: recoloured, their
-      // characters not sent again (a highlight bar moving).
-      int same = 0;
-      while (col + same <= kScreenCols &&
-             now[col + same - 1].ch == was[col + same - 1].ch &&
-             now[col + same - 1].attr != was[col + same - 1].attr &&
-             now[col + same - 1].attr == now[col - 1].attr)
-        ++same;
-      if (same >= kMinRecolour) {
-        MovePen(col, row, out);
-        SetColours(now[col - 1].attr, out);
-        out += kRecolour;
-        out += static_cast<char>(32 + same);
-        col += same - 1;
-        penCol_ = col + 1;
-        continue;
-      }
-      // A short run of unchanged cells since the pen, in its colours, is
-      // written again instead of jumped.
-      if (row == penRow_ && col > penCol_ && col - penCol_ <= kMaxRewrite) {
-        bool rewrite = true;
-        for (int c = penCol_; c < col; ++c)
-          rewrite &= now[c - 1].attr == penAttr_;
-        if (rewrite) {
-          for (int c = penCol_; c < col; ++c) out += Cp437ToUtf8(now[c - 1].ch);
-          penCol_ = col;
-        }
-      }
-      MovePen(col, row, out);
-      const Cell& cell = now[col - 1];
-      SetColours(cell.attr, out);
-      out += Cp437ToUtf8(cell.ch);
-      // The pen stays on its row: past the last column it is nowhere.
-      penCol_ = col + 1;
-    }
-  }
-  shown_.cells = video.cells;
-  MovePen(video.cursorCol, video.cursorRow, out);
-  if (video.cursorShape != shown_.cursorShape) {
+  // The page keeps what the rows a scroll uncovers held; the pen stays.
+  constexpr ScrollWays kPageScrolls{true, true, Uncovered::Kept};
+  const ChangeList& changes = screen_.Update(video, kPageScrolls);
+  if (changes.move.shift != 0) ScrollRows(changes.move, out);
+  for (const CellRun& run : changes.runs) WriteRun(run, video, out);
+  MovePen(changes.cursorCol, changes.cursorRow, out);
+  if (changes.visibilityChanged || changes.shapeChanged) {
     out += kCursorShape;
     out += ShapeDigit(video.cursorShape);
-    shown_.cursorShape = video.cursorShape;
   }
 }
 

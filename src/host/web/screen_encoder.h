@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/shared/pen.h"
+#include "host/shared/screen_model.h"
 #include "host_interface/video.h"
 
 namespace kq::web {
@@ -22,11 +24,13 @@ inline constexpr char kProgramEnd = '\x08';
 inline constexpr char kRecolour = '\x0b';
 inline constexpr char kScrollRows = '\x0c';
 
-// Turns screens into the commands that bring the page's screen up to date:
-// a scroll where a band of rows moved, then only the cells still changed,
-// the cursor last.
+// Turns the screen model's change list into the commands that bring the
+// page's screen up to date: a scroll where a band of rows moved, then only
+// the cells still changed, the cursor last.
 class ScreenEncoder {
  public:
+  ScreenEncoder();
+
   // Appends to `out` what turns the page's screen into `video`; nothing
   // when nothing changed.
   void Encode(const VideoState& video, std::string& out);
@@ -34,10 +38,11 @@ class ScreenEncoder {
  private:
   void MovePen(int col, int row, std::string& out);
   void SetColours(uint8_t attr, std::string& out);
-  void ScrollMovedRows(const VideoState& video, std::string& out);
+  void ScrollRows(const RowMove& move, std::string& out);
+  void WriteRun(const CellRun& run, const VideoState& video, std::string& out);
 
-  VideoState shown_;  // what the page shows
-  int penCol_ = 1, penRow_ = 1;
+  ScreenModel screen_;  // what the page shows
+  Pen pen_{1, 1};
   uint8_t penAttr_ = 0x07;
 };
 

@@ -128,6 +128,43 @@ TEST(ScreenEncoderTest, AKeyTypedWhereThePenIsCostsItsCharacter) {
             "70\x0b*\x01,%");
 }
 
+// A bar recoloured, then on its row a gap of unchanged cells before a new
+// letter: a short gap in the pen's colours is written again from where the
+// recolour left the pen, a longer one or one in other colours is jumped.
+TEST(ScreenEncoderTest, ARecolourThenAShortUnchangedGapOnItsRow) {
+  const struct {
+    int gap;
+    uint8_t gapAttr;
+    const char* bytes;
+  } cases[] = {
+      {1, 0x70, "\x01!$\x02" "70\x0b#dF"},
+      {2, 0x70, "\x01!$\x02" "70\x0b#deF"},
+      {3, 0x70, "\x01!$\x02" "70\x0b#\x01'$F"},
+      {1, 0x07, "\x01!$\x02" "70\x0b#\x01%$F"},
+  };
+  for (const auto& c : cases) {
+    ScreenEncoder encoder;
+    PageModel page;
+    VideoState v;
+    for (int col = 1; col <= 8; ++col)
+      v.At(col, 4) = Cell{static_cast<uint8_t>('a' + col - 1), 0x07};
+    for (int col = 4; col < 4 + c.gap; ++col) v.At(col, 4).attr = c.gapAttr;
+    v.cursorCol = 20;
+    std::string out;
+    encoder.Encode(v, out);
+    page.Apply(out);
+    out.clear();
+    for (int col = 1; col <= 3; ++col) v.At(col, 4).attr = 0x70;
+    v.At(4 + c.gap, 4) = Cell{'F', 0x70};
+    v.cursorCol = 5 + c.gap;
+    v.cursorRow = 4;
+    encoder.Encode(v, out);
+    EXPECT_EQ(out, c.bytes) << c.gap;
+    page.Apply(out);
+    EXPECT_EQ(page.cells, v.cells) << c.gap;
+  }
+}
+
 TEST(ScreenEncoderTest, ThePageFollowingTheCommandsHasTheScreen) {
   std::mt19937 random(15);
   ScreenEncoder encoder;
