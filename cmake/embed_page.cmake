@@ -27,9 +27,9 @@ foreach(name IN LISTS FILES)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.tmp" "// Generated from web/ at build time: do not edit.
-#include \"host/web/page_files.h\"
+#include \"serve/page_files.h\"
 
-namespace kq::web {
+namespace kq::serve {
 namespace {
 ${body}
 constexpr PageFile kFiles[] = {
@@ -43,7 +43,7 @@ const PageFile* FindPageFile(std::string_view path) {
   return nullptr;
 }
 
-}  // namespace kq::web
+}  // namespace kq::serve
 ")
 # Only a changed file is rewritten, so an unchanged page compiles nothing.
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

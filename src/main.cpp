@@ -4,8 +4,10 @@
 // itself (options/linux_options.h) are read here; the tutor's own options
 // ("/NT", "/COLOR", ...) are passed on untouched.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +16,6 @@
 
 #include <csignal>
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "host/audio/speaker_tones.h"
@@ -27,10 +28,6 @@
 #include "host/terminal/linux_console.h"
 #include "host/terminal/output_charset.h"
 #include "host/terminal/terminal_host.h"
-#include "host/web/class_key.h"
-#include "host/web/web_connection.h"
-#include "host/web/web_host.h"
-#include "host/web/web_server.h"
 #include "options/linux_options.h"
 #include "shell/program.h"
 #include "state/presentation.h"
@@ -39,10 +36,13 @@ namespace {
 
 constexpr int kNoCharsetExitCode = 1;
 constexpr int kNotATerminalExitCode = 3;
+// As a shell says of a command it cannot find.
+constexpr int kNoServerExitCode = 127;
 
-// What --serve starts each connection's process with, before the rest; not
-// an option of its own for anyone else.
-constexpr std::string_view kConnectionWord = "--serve-connection";
+// The server's program: beside this one (in a build tree), else where
+// it is installed, in a folder of its own from this one's.
+constexpr std::string_view kServeProgramName = "keyquill-serve";
+constexpr std::string_view kInstalledServeFolder = KEYQUILL_SERVE_FROM_BIN;
 
 // How long a row of words stays for Orca 43 over VTE, measured with it (see
 // doc/speech.md): Orca looks for the cursor at the row's end only when it gets
@@ -65,70 +65,25 @@ kq::SpeechMode ToSpeechMode(kq::SpeechChoice choice) {
   return kq::SpeechMode::Auto;
 }
 
-// One browser connection of --serve, in its own process: the page's files,
-// then, when the page opens its session, one run of the program.
-int RunConnection(const kq::LinuxOptions& choices) {
-  // Started again from /proc/self/exe, the process would be "exe" to ps,
-  // pgrep and systemd's log; it is a Keyquill run like any other.
-  prctl(PR_SET_NAME, "keyquill");
-  kq::web::WebConnection connection(kq::web::kConnectionFd,
-                                    kq::web::kControlFd);
-  if (!connection.ServeUntilSession()) {
-    connection.Close();
-    return 0;
+// --serve: the server's own program takes over this process with the
+// same command line; returns only when it cannot be started.
+int StartServer(char** argv) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string folder = n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
+  folder.resize(folder.rfind('/') + 1);
+  const std::string candidates[] = {
+      folder + std::string(kServeProgramName),
+      folder + std::string(kInstalledServeFolder) + "/" +
+          std::string(kServeProgramName)};
+  for (const std::string& path : candidates) {
+    argv[0] = const_cast<char*>(path.c_str());
+    execv(path.c_str(), argv);
   }
-  kq::web::ConnectionChannel channel(connection);
-  kq::web::WebHost host(channel);
-  host.SetIdleLimit(int64_t{choices.idleMinutes} * 60000);
-  // The speech host makes the utterances as in fenrir mode; the web host
-  // sends them to the page with the screen.
-  kq::SpeechHost speechHost(host, &host.Speech());
-  const int code =
-      kq::RunKeyquill(speechHost, speechHost,
-                      {.speechWordPauseMs = 0, .stillScreens = choices.still},
-                      choices.tutorParams);
-  speechHost.FlushSpeech();
-  host.End(code);
-  connection.Close(host.IdleEnded() ? kq::web::WebConnection::kIdleCode
-                                    : uint16_t{1000});
-  return code;
-}
-
-int Serve(const kq::LinuxOptions& choices, const char* program) {
-  const std::optional<kq::web::ServeAddress> address =
-      kq::web::ParseServeAddress(choices.serveAddress);
-  if (!address) {
-    std::fprintf(stderr,
-                 "keyquill: --serve takes an IP address and a port, such "
-                 "as 127.0.0.1:8080, not '%s'\n",
-                 choices.serveAddress.c_str());
-    return kq::kBadOptionExitCode;
-  }
-  kq::web::ServerSettings settings;
-  settings.address = *address;
-  settings.maxSessions = choices.maxSessions;
-  // Beyond this machine every request needs the class key: the one in the
-  // file, else one made now and printed in the address.
-  if (!choices.keyFile.empty()) {
-    std::string why;
-    const std::optional<std::string> key =
-        kq::web::ReadClassKeyFile(choices.keyFile, why);
-    if (!key) {
-      std::fprintf(stderr, "keyquill: %s\n", why.c_str());
-      return kq::kBadOptionExitCode;
-    }
-    settings.key = *key;
-    settings.keyFromFile = true;
-  } else if (!address->loopback) {
-    settings.key = kq::web::MakeClassKey();
-  }
-  std::vector<std::string> args = {std::string(kConnectionWord)};
-  if (choices.still) args.emplace_back("--still");
-  args.emplace_back("--idle-minutes=" + std::to_string(choices.idleMinutes));
-  args.emplace_back("--");
-  args.insert(args.end(), choices.tutorParams.begin(),
-              choices.tutorParams.end());
-  return kq::web::RunServer(settings, program, args);
+  std::fprintf(stderr, "keyquill: --serve needs %s or %s: %s\n",
+               candidates[0].c_str(), candidates[1].c_str(),
+               std::strerror(errno));
+  return kNoServerExitCode;
 }
 
 }  // namespace
@@ -140,18 +95,15 @@ int main(int argc, char** argv) {
   context.escapeDelayMs = kq::InputDecoder::kEscapeTimeoutMs;
   // The socket may go at any moment: a write to it must not end the run.
   std::signal(SIGPIPE, SIG_IGN);
-  const bool connection = argc > 1 && argv[1] == kConnectionWord;
   std::variant<kq::LinuxOptions, kq::OptionsExit> parsed =
-      kq::ParseLinuxOptions(
-          std::vector<std::string>(argv + 1 + connection, argv + argc),
-          context);
+      kq::ParseLinuxOptions(std::vector<std::string>(argv + 1, argv + argc),
+                            context);
   if (const auto* exit = std::get_if<kq::OptionsExit>(&parsed)) {
     std::fputs(exit->text.c_str(), exit->code == 0 ? stdout : stderr);
     return exit->code;
   }
   const kq::LinuxOptions& choices = std::get<kq::LinuxOptions>(parsed);
-  if (connection) return RunConnection(choices);
-  if (choices.serve) return Serve(choices, argv[0]);
+  if (choices.serve) return StartServer(argv);
   const kq::SpeechMode speechMode = ToSpeechMode(choices.speech);
   if (!kq::TerminalHost::StdioIsTerminal()) {
     std::fprintf(stderr,

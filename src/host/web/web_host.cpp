@@ -4,16 +4,6 @@
 
 namespace kq::web {
 
-void ConnectionChannel::Receive(int64_t deadlineMs,
-                                std::vector<std::string>& into) {
-  connection_.Receive(deadlineMs);
-  auto& in = connection_.Incoming();
-  while (!in.empty()) {
-    into.push_back(std::move(in.front()));
-    in.pop_front();
-  }
-}
-
 WebHost::WebHost(MessageChannel& channel)
     : channel_(channel), startMs_(channel.NowMs()) {}
 

@@ -13,38 +13,11 @@
 
 #include "host/shared/speech_output.h"
 #include "host/web/browser_keys.h"
+#include "host/web/message_channel.h"
 #include "host/web/screen_encoder.h"
-#include "host/web/web_connection.h"
 #include "host_interface/host.h"
 
 namespace kq::web {
-
-// The transport under the host: the real WebConnection, or a test's.
-class MessageChannel {
- public:
-  virtual ~MessageChannel() = default;
-  virtual bool Send(std::string_view message) = 0;
-  // As WebConnection::Receive, the messages appended to `into`.
-  virtual void Receive(int64_t deadlineMs, std::vector<std::string>& into) = 0;
-  virtual bool Closed() const = 0;
-  virtual int64_t NowMs() = 0;
-};
-
-// The channel over a WebConnection.
-class ConnectionChannel : public MessageChannel {
- public:
-  explicit ConnectionChannel(WebConnection& connection)
-      : connection_(connection) {}
-  bool Send(std::string_view message) override {
-    return connection_.Send(message);
-  }
-  void Receive(int64_t deadlineMs, std::vector<std::string>& into) override;
-  bool Closed() const override { return connection_.Closed(); }
-  int64_t NowMs() override { return WebConnection::NowMs(); }
-
- private:
-  WebConnection& connection_;
-};
 
 class WebHost : public Host {
  public:

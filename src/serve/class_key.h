@@ -9,7 +9,7 @@
 
 #include <sys/types.h>
 
-namespace kq::web {
+namespace kq::serve {
 
 // The cookie that keeps the key once the page has been opened with it.
 inline constexpr std::string_view kKeyCookie = "keyquill_key";
@@ -42,4 +42,4 @@ std::optional<std::string_view> QueryValue(std::string_view target,
 std::optional<std::string_view> CookieValue(std::string_view header,
                                             std::string_view name);
 
-}  // namespace kq::web
+}  // namespace kq::serve

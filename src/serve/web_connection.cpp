@@ -1,4 +1,4 @@
-#include "host/web/web_connection.h"
+#include "serve/web_connection.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,21 +13,18 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "host/web/class_key.h"
-#include "host/web/page_files.h"
-#include "host/web/web_server.h"
+#include "serve/http_requests.h"
+#include "serve/session_control.h"
 
-namespace kq::web {
+namespace kq::serve {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr std::string_view kSessionPath = "/session";
 constexpr int64_t kLingerMs = 2000;
 // No request the page makes has a body.
 constexpr size_t kMaxBodyBytes = 4096;
@@ -37,100 +34,6 @@ constexpr size_t kMaxBodyBytes = 4096;
 constexpr int kSendBufferBytes = 16 * 1024;
 // How long the server has to answer on the control socket.
 constexpr int kControlWaitMs = 2000;
-
-// On every answer: nothing runs in the page but its own script and style,
-// it is never framed, the browser guesses no type, and no address (which
-// may hold the class key) goes on in a Referer.
-void SetSafetyHeaders(http::fields& fields) {
-  fields.set("Content-Security-Policy",
-             "default-src 'none'; script-src 'self'; style-src 'self'; "
-             "img-src 'self'; connect-src 'self'; base-uri 'none'; "
-             "form-action 'none'; frame-ancestors 'none'");
-  fields.set("X-Content-Type-Options", "nosniff");
-  fields.set("Referrer-Policy", "no-referrer");
-}
-
-// Boost 1.74's Beast has string views of its own.
-std::string_view Std(beast::string_view s) { return {s.data(), s.size()}; }
-beast::string_view Beast(std::string_view s) { return {s.data(), s.size()}; }
-
-// The page may open its WebSocket only from its own origin: a page from
-// elsewhere may not drive a student's run. The origin is the address the
-// browser asked for, which a reverse proxy passes on in Host (over https
-// when the proxy speaks TLS).
-bool SameOrigin(const http::request<http::string_body>& req) {
-  const auto origin = req.find(http::field::origin);
-  if (origin == req.end()) return true;  // not a browser page
-  const auto host = req.find(http::field::host);
-  if (host == req.end() || host->value().empty()) return false;
-  const std::string_view o = Std(origin->value());
-  const std::string_view h = Std(host->value());
-  for (std::string_view scheme : {"http://", "https://"})
-    if (o.size() == scheme.size() + h.size() && o.starts_with(scheme) &&
-        o.substr(scheme.size()) == h)
-      return true;
-  return false;
-}
-
-enum class KeyCheck { Passed, PassedInAddress, Refused };
-
-// The class key, in the address or in the cookie the page got with it.
-KeyCheck CheckKey(const http::request<http::string_body>& req,
-                  std::string_view key) {
-  if (key.empty()) return KeyCheck::Passed;
-  if (const auto given = QueryValue(Std(req.target()), "key"))
-    return SameKey(*given, key) ? KeyCheck::PassedInAddress : KeyCheck::Refused;
-  const auto cookie = req.find(http::field::cookie);
-  if (cookie == req.end()) return KeyCheck::Refused;
-  const auto given = CookieValue(Std(cookie->value()), kKeyCookie);
-  return given && SameKey(*given, key) ? KeyCheck::Passed : KeyCheck::Refused;
-}
-
-constexpr std::string_view kNeedsKey =
-    "This Keyquill server needs its class key: open the address your "
-    "teacher gave, with ?key= and the key in it.\n";
-
-http::response<http::string_body> Answer(
-    const http::request<http::string_body>& req, http::status status,
-    std::string_view contentType, std::string_view body) {
-  http::response<http::string_body> res{status, req.version()};
-  res.set(http::field::server, "Keyquill");
-  res.set(http::field::content_type, Beast(contentType));
-  res.set(http::field::cache_control, "no-cache");
-  SetSafetyHeaders(res);
-  if (req.method() != http::verb::head) res.body() = std::string(body);
-  res.prepare_payload();
-  if (req.method() == http::verb::head) res.content_length(body.size());
-  res.keep_alive(req.keep_alive());
-  return res;
-}
-
-http::response<http::string_body> Respond(
-    const http::request<http::string_body>& req, std::string_view key) {
-  if (req.method() != http::verb::get && req.method() != http::verb::head)
-    return Answer(req, http::status::method_not_allowed, "text/plain",
-                  "Only GET is served.\n");
-  std::string_view target = Std(req.target());
-  target = target.substr(0, target.find('?'));
-  const KeyCheck check = CheckKey(req, key);
-  if (check == KeyCheck::Refused)
-    return Answer(req, http::status::forbidden, "text/plain", kNeedsKey);
-  if (check == KeyCheck::PassedInAddress) {
-    // Kept in a cookie the page's scripts cannot read, sent to this
-    // server alone; the address loses the key.
-    auto res = Answer(req, http::status::see_other, "text/plain", "");
-    res.set(http::field::location, Beast(target));
-    res.set(http::field::set_cookie, std::string(kKeyCookie) + "=" +
-                                         std::string(key) +
-                                         "; HttpOnly; SameSite=Strict; Path=/");
-    res.set(http::field::cache_control, "no-store");
-    return res;
-  }
-  const PageFile* file = FindPageFile(target);
-  if (!file)
-    return Answer(req, http::status::not_found, "text/plain", "Not found.\n");
-  return Answer(req, http::status::ok, file->contentType, file->body);
-}
 
 // A blocking read of up to `size` bytes, ending at a line end; false
 // when nothing came in time.
@@ -189,6 +92,15 @@ struct WebConnection::State {
     std::string answer;
     return ReadControl(controlFd, answer, 1, false) &&
            answer[0] == kSessionGranted;
+  }
+
+  // The session is over: closing the control socket gives its place back
+  // to the server at once, while this process still closes the
+  // connection.
+  void GiveBackPlace() {
+    if (controlFd < 0) return;
+    close(controlFd);
+    controlFd = -1;
   }
 
   // Runs handlers until `done` or the deadline; false when it passed.
@@ -287,12 +199,9 @@ bool WebConnection::ServeUntilSession() {
     const http::request<http::string_body>& req = parser.get();
 
     if (websocket::is_upgrade(req)) {
-      std::string_view path = Std(req.target());
-      path = path.substr(0, path.find('?'));
-      if (path != kSessionPath || !SameOrigin(req) ||
-          CheckKey(req, s.key) == KeyCheck::Refused) {
-        auto res =
-            Answer(req, http::status::forbidden, "text/plain", "Forbidden.\n");
+      if (!SessionAllowed(req, s.key)) {
+        auto res = MakeResponse(req, http::status::forbidden, "text/plain",
+                                "Forbidden.\n");
         res.keep_alive(false);
         http::write(stream, res, error);
         return false;
@@ -333,7 +242,7 @@ bool WebConnection::ServeUntilSession() {
       return true;
     }
 
-    auto res = Respond(req, s.key);
+    auto res = AnswerPageRequest(req, s.key);
     const bool keepAlive = res.keep_alive();
     done = false;
     http::async_write(stream, res, [&](beast::error_code ec, size_t) {
@@ -391,10 +300,9 @@ bool WebConnection::Closed() const {
   return state_->closed || state_->stopAsked;
 }
 
-bool WebConnection::StopAsked() const { return state_->stopAsked; }
-
 void WebConnection::Close(uint16_t code) {
   State& s = *state_;
+  s.GiveBackPlace();
   if (s.stopAsked) code = kServerStoppedCode;
   if (s.session && !s.closed) {
     bool done = false;
@@ -424,4 +332,4 @@ void WebConnection::Close(uint16_t code) {
   }
 }
 
-}  // namespace kq::web
+}  // namespace kq::serve

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace kq::web {
+namespace kq::serve {
 
 class WebConnection {
  public:
@@ -51,15 +51,13 @@ class WebConnection {
   // steady clock in milliseconds, -1 for ever) has passed.
   void Receive(int64_t deadlineMs);
   std::deque<std::string>& Incoming();
+  // Also when SIGTERM or SIGINT has asked this process to end; Close()
+  // then tells the page the server stopped.
   bool Closed() const;
 
-  // Whether SIGTERM or SIGINT has asked this process to end: the session
-  // is then Closed() and Close() says the server stopped.
-  bool StopAsked() const;
-
   // Closes the session orderly with `code` (the page is told the run
-  // ended, and why), then reads what the page still sends until it closes
-  // too (2 s at most).
+  // ended, and why) and gives its place back to the server, then reads
+  // what the page still sends until it closes too (2 s at most).
   void Close(uint16_t code = 1000);
 
   // The steady clock in milliseconds.
@@ -70,4 +68,4 @@ class WebConnection {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace kq::web
+}  // namespace kq::serve

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace kq::web {
+namespace kq::serve {
 
 struct PageFile {
   std::string_view path;  // as requested: "/index.html"
@@ -16,4 +16,4 @@ struct PageFile {
 // The file served at `path` ("/" is "/index.html"); null when none is.
 const PageFile* FindPageFile(std::string_view path);
 
-}  // namespace kq::web
+}  // namespace kq::serve

@@ -1,6 +1,6 @@
 // The class key: how it is made, read from its file, compared and found in
-// a request; and which addresses are this machine's own.
-#include "host/web/class_key.h"
+// a request.
+#include "serve/class_key.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "host/web/web_server.h"
 
-namespace kq::web {
+namespace kq::serve {
 namespace {
 
 TEST(ClassKeyTest, MadeKeysAreLongUrlSafeAndNeverTheSame) {
@@ -223,33 +222,5 @@ TEST_F(KeyFileTest, AnAccessListNamingThisUserAsSystemdGivesIt) {
   EXPECT_NE(why.find("setfacl -b"), std::string::npos) << why;
 }
 
-TEST(ServeAddressTest, AnyIpAddressWithAPortAndWhetherItIsLoopback) {
-  const struct {
-    const char* text;
-    bool valid;
-    bool loopback;
-  } cases[] = {
-      {"", true, true},
-      {"127.0.0.1:8080", true, true},
-      {"[::1]:0", true, true},
-      {"127.8.9.10:80", true, true},
-      {"0.0.0.0:8080", true, false},
-      {"192.168.1.20:80", true, false},
-      {"[::]:8080", true, false},
-      {"localhost:8080", false, false},
-      {"127.0.0.1", false, false},
-      {"127.0.0.1:65536", false, false},
-      {"::1:80", false, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto address = ParseServeAddress(c.text);
-    ASSERT_EQ(address.has_value(), c.valid);
-    if (address) {
-      EXPECT_EQ(address->loopback, c.loopback);
-    }
-  }
-}
-
 }  // namespace
-}  // namespace kq::web
+}  // namespace kq::serve

@@ -1,12 +1,12 @@
-#include "host/web/web_server.h"
+#include "serve/supervisor.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +18,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
-namespace kq::web {
+#include "serve/session_control.h"
+
+namespace kq::serve {
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
@@ -30,15 +32,26 @@ namespace {
 // server is told to stop, before they are killed.
 constexpr auto kStopGrace = std::chrono::seconds(3);
 
-bool ParsePort(std::string_view text, uint16_t& port) {
-  if (text.empty() || text.size() > 5) return false;
-  unsigned value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<unsigned>(c - '0');
+// In the child between fork and exec: the connection and the control
+// socket on their descriptors, nothing else of the server (dup2 clears
+// close-on-exec on the copies). False when a descriptor cannot be moved.
+bool PlaceDescriptors(int fd, int controlFd) {
+  if (fd == kControlFd) {
+    fd = fcntl(fd, F_DUPFD_CLOEXEC, kControlFd + 1);
+    if (fd < 0) return false;
   }
-  if (value > 65535) return false;
-  port = static_cast<uint16_t>(value);
+  if (controlFd == kConnectionFd) {
+    controlFd = fcntl(controlFd, F_DUPFD_CLOEXEC, kControlFd + 1);
+    if (controlFd < 0) return false;
+  }
+  for (const auto& [from, to] :
+       {std::pair{fd, kConnectionFd}, std::pair{controlFd, kControlFd}}) {
+    if (from == to)
+      fcntl(from, F_SETFD, 0);
+    else if (dup2(from, to) < 0)
+      return false;
+  }
+  close_range(kControlFd + 1, ~0U, 0);
   return true;
 }
 
@@ -50,27 +63,24 @@ pid_t StartConnection(int fd, int controlFd, const std::string& program,
   for (const std::string& a : args)
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Every signal is held from before the fork until the child has its
+  // default handling back: one that came in between would run the
+  // server's handler in the child, which writes to the event loop's pipe,
+  // shared with the server, and would look to it like its own signal.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
   const pid_t pid = fork();
-  if (pid != 0) return pid;
-  // The child: the sockets on their descriptors, nothing else of the
-  // server (dup2 clears close-on-exec on the copies).
-  if (fd == kControlFd) {
-    fd = fcntl(fd, F_DUPFD_CLOEXEC, kControlFd + 1);
-    if (fd < 0) _exit(127);
+  if (pid != 0) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return pid;
   }
-  if (controlFd == kConnectionFd) {
-    controlFd = fcntl(controlFd, F_DUPFD_CLOEXEC, kControlFd + 1);
-    if (controlFd < 0) _exit(127);
-  }
-  for (const auto& [from, to] :
-       {std::pair{fd, kConnectionFd}, std::pair{controlFd, kControlFd}}) {
-    if (from == to)
-      fcntl(from, F_SETFD, 0);
-    else if (dup2(from, to) < 0)
-      _exit(127);
-  }
-  close_range(kControlFd + 1, ~0U, 0);
-  // The server's own signal handling is not the child's.
+  if (!PlaceDescriptors(fd, controlFd)) _exit(127);
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal)
+    sigaction(signal, &defaults, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -103,10 +113,13 @@ class Server {
   }
 
  private:
+  // A connection's hold on one of the sessions' places.
+  enum class Place { None, Held, GivenBack };
+
   struct Child {
     std::unique_ptr<local::socket> control;
-    char asked = 0;
-    bool session = false;
+    char said = 0;
+    Place place = Place::None;
   };
 
   void Accept() {
@@ -118,31 +131,38 @@ class Server {
         });
   }
 
-  // Connections whose page has not opened its session yet.
-  int ConnectionsBeforeSession() const {
+  // Page loads, connections that ask for nothing, and sessions' processes
+  // still closing their connection.
+  int ConnectionsOutsideSessions() const {
     return static_cast<int>(children_.size()) - sessions_;
   }
 
   void Start(tcp::socket socket) {
     // Closed at once, unanswered: the page's own connections come again.
-    if (ConnectionsBeforeSession() >= settings_.maxWaitingConnections) return;
-    boost::system::error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
+    if (ConnectionsOutsideSessions() >= settings_.maxWaitingConnections)
+      return;
+    boost::system::error_code ec;
+    socket.set_option(tcp::no_delay(true), ec);
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
-    const pid_t pid =
-        StartConnection(socket.native_handle(), pair[1], program_, args_);
-    close(pair[1]);
-    if (pid <= 0) {
+    auto control = std::make_unique<local::socket>(ioc_);
+    control->assign(local(), pair[0], ec);
+    if (ec) {
       close(pair[0]);
+      close(pair[1]);
       return;
     }
-    Child& child = children_[pid];
-    child.control = std::make_unique<local::socket>(ioc_);
-    child.control->assign(local(), pair[0], ignored);
-    // The key goes first: the socket's buffer holds it whole.
+    // From here `control` owns the server's end. The key goes before the
+    // process starts (the socket's buffer holds it whole), so that no
+    // process waits for a key that could not be sent.
     const std::string line = settings_.key + "\n";
-    asio::write(*child.control, asio::buffer(line), ignored);
+    asio::write(*control, asio::buffer(line), ec);
+    const pid_t pid =
+        ec ? -1
+           : StartConnection(socket.native_handle(), pair[1], program_, args_);
+    close(pair[1]);
+    if (pid <= 0) return;
+    children_[pid].control = std::move(control);
     Listen(pid);
     // The parent's copy of the connection closes with `socket`.
   }
@@ -150,22 +170,35 @@ class Server {
   void Listen(pid_t pid) {
     Child& child = children_[pid];
     child.control->async_read_some(
-        asio::buffer(&child.asked, 1),
+        asio::buffer(&child.said, 1),
         [this, pid](boost::system::error_code ec, size_t) {
           auto it = children_.find(pid);
-          if (ec || it == children_.end()) return;
+          if (it == children_.end()) return;
           Child& c = it->second;
-          char answer = kSessionsFull;
-          if (c.asked == kAskSession && !c.session &&
-              sessions_ < settings_.maxSessions) {
-            c.session = true;
-            ++sessions_;
-            answer = kSessionGranted;
+          // The control socket closes when the session has ended, or the
+          // process has.
+          if (ec) {
+            GiveBack(c);
+            return;
           }
-          boost::system::error_code ignored;
-          asio::write(*c.control, asio::buffer(&answer, 1), ignored);
+          if (c.said == kAskSession) {
+            const bool granted =
+                c.place == Place::None && sessions_ < settings_.maxSessions;
+            if (granted) {
+              c.place = Place::Held;
+              ++sessions_;
+            }
+            const char answer = granted ? kSessionGranted : kSessionsFull;
+            boost::system::error_code ignored;
+            asio::write(*c.control, asio::buffer(&answer, 1), ignored);
+          }
           Listen(pid);
         });
+  }
+
+  void GiveBack(Child& child) {
+    if (child.place == Place::Held) --sessions_;
+    child.place = Place::GivenBack;
   }
 
   void WatchSignals() {
@@ -202,7 +235,7 @@ class Server {
       if (pid <= 0) break;
       auto it = children_.find(pid);
       if (it == children_.end()) continue;
-      if (it->second.session) --sessions_;
+      GiveBack(it->second);
       children_.erase(it);
     }
     if (stopping_ && children_.empty()) ioc_.stop();
@@ -216,7 +249,7 @@ class Server {
   std::string program_;
   std::vector<std::string> args_;
   std::map<pid_t, Child> children_;
-  int sessions_ = 0;
+  int sessions_ = 0;  // places held
   bool stopping_ = false;
   int exitCode_ = 0;
 };
@@ -233,33 +266,6 @@ std::string PrintedHost(const tcp::endpoint& bound) {
 }
 
 }  // namespace
-
-std::optional<ServeAddress> ParseServeAddress(std::string_view text) {
-  ServeAddress address;
-  if (text.empty()) return address;
-  std::string_view host;
-  std::string_view port;
-  if (text.front() == '[') {
-    const size_t close = text.find("]:");
-    if (close == std::string_view::npos) return std::nullopt;
-    host = text.substr(1, close - 1);
-    port = text.substr(close + 2);
-  } else {
-    const size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    host = text.substr(0, colon);
-    port = text.substr(colon + 1);
-    // An IPv6 address goes in brackets, or its last group reads as a port.
-    if (host.find(':') != std::string_view::npos) return std::nullopt;
-  }
-  if (!ParsePort(port, address.port)) return std::nullopt;
-  boost::system::error_code ec;
-  const asio::ip::address ip = asio::ip::make_address(std::string(host), ec);
-  if (ec) return std::nullopt;
-  address.host = std::string(host);
-  address.loopback = ip.is_loopback();
-  return address;
-}
 
 int RunServer(const ServerSettings& settings, const std::string& program,
               const std::vector<std::string>& connectionArgs) {
@@ -296,4 +302,4 @@ int RunServer(const ServerSettings& settings, const std::string& program,
   return server.Run();
 }
 
-}  // namespace kq::web
+}  // namespace kq::serve

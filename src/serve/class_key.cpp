@@ -1,4 +1,4 @@
-#include "host/web/class_key.h"
+#include "serve/class_key.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace kq::web {
+namespace kq::serve {
 
 namespace {
 
@@ -197,4 +197,4 @@ std::optional<std::string_view> CookieValue(std::string_view header,
   return std::nullopt;
 }
 
-}  // namespace kq::web
+}  // namespace kq::serve

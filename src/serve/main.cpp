@@ -1,0 +1,83 @@
+// keyquill-serve: the classroom server, a program of its own so that a run
+// in a terminal carries none of it (`keyquill --serve` starts this). It
+// takes keyquill's command line; each browser connection it accepts gets a
+// process of its own, this program started again (session_process.h).
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/terminal/input_decoder.h"
+#include "options/linux_options.h"
+#include "serve/class_key.h"
+#include "serve/serve_address.h"
+#include "serve/session_process.h"
+#include "serve/supervisor.h"
+#include "shell/program.h"
+#include "state/presentation.h"
+
+namespace {
+
+int Serve(const kq::LinuxOptions& choices, const char* program) {
+  const std::optional<kq::serve::ServeAddress> address =
+      kq::serve::ParseServeAddress(choices.serveAddress);
+  if (!address) {
+    std::fprintf(stderr,
+                 "keyquill: --serve takes an IP address and a port, such "
+                 "as 127.0.0.1:8080, not '%s'\n",
+                 choices.serveAddress.c_str());
+    return kq::kBadOptionExitCode;
+  }
+  kq::serve::ServerSettings settings;
+  settings.address = *address;
+  settings.maxSessions = choices.maxSessions;
+  // Beyond this machine every request needs the class key: the one in the
+  // file, else one made now and printed in the address.
+  if (!choices.keyFile.empty()) {
+    std::string why;
+    const std::optional<std::string> key =
+        kq::serve::ReadClassKeyFile(choices.keyFile, why);
+    if (!key) {
+      std::fprintf(stderr, "keyquill: %s\n", why.c_str());
+      return kq::kBadOptionExitCode;
+    }
+    settings.key = *key;
+    settings.keyFromFile = true;
+  } else if (!address->loopback) {
+    settings.key = kq::serve::MakeClassKey();
+  }
+  std::vector<std::string> args = {
+      std::string(kq::serve::kSessionProcessWord)};
+  if (choices.still) args.emplace_back("--still");
+  args.emplace_back("--idle-minutes=" + std::to_string(choices.idleMinutes));
+  args.emplace_back("--");
+  args.insert(args.end(), choices.tutorParams.begin(),
+              choices.tutorParams.end());
+  return kq::serve::RunServer(settings, program, args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kq::OptionsContext context;
+  context.tutorUsage = kq::UsageLines();
+  // For --help, which says the terminal's defaults too.
+  context.speechPauseMs = kq::kDefaultSpeechWordPauseMs;
+  context.escapeDelayMs = kq::InputDecoder::kEscapeTimeoutMs;
+  // The socket may go at any moment: a write to it must not end the run.
+  std::signal(SIGPIPE, SIG_IGN);
+  const bool session = argc > 1 && argv[1] == kq::serve::kSessionProcessWord;
+  std::variant<kq::LinuxOptions, kq::OptionsExit> parsed =
+      kq::ParseLinuxOptions(
+          std::vector<std::string>(argv + 1 + session, argv + argc), context);
+  if (const auto* exit = std::get_if<kq::OptionsExit>(&parsed)) {
+    std::fputs(exit->text.c_str(), exit->code == 0 ? stdout : stderr);
+    return exit->code;
+  }
+  const kq::LinuxOptions& choices = std::get<kq::LinuxOptions>(parsed);
+  if (session) return kq::serve::RunSessionProcess(choices);
+  return Serve(choices, argv[0]);
+}

@@ -1,0 +1,41 @@
+#include "serve/session_process.h"
+
+#include <sys/prctl.h>
+
+#include "host/speech/speech_host.h"
+#include "host/web/web_host.h"
+#include "serve/connection_channel.h"
+#include "serve/session_control.h"
+#include "serve/web_connection.h"
+#include "shell/program.h"
+#include "state/presentation.h"
+
+namespace kq::serve {
+
+int RunSessionProcess(const LinuxOptions& choices) {
+  // Started again from /proc/self/exe, the process would be "exe" to ps,
+  // pgrep and systemd's log; it is a Keyquill run like any other.
+  prctl(PR_SET_NAME, "keyquill");
+  WebConnection connection(kConnectionFd, kControlFd);
+  if (!connection.ServeUntilSession()) {
+    connection.Close();
+    return 0;
+  }
+  ConnectionChannel channel(connection);
+  web::WebHost host(channel);
+  host.SetIdleLimit(int64_t{choices.idleMinutes} * 60000);
+  // The speech host makes the utterances as in fenrir mode; the web host
+  // sends them to the page with the screen.
+  SpeechHost speechHost(host, &host.Speech());
+  const int code =
+      RunKeyquill(speechHost, speechHost,
+                  {.speechWordPauseMs = 0, .stillScreens = choices.still},
+                  choices.tutorParams);
+  speechHost.FlushSpeech();
+  host.End(code);
+  connection.Close(host.IdleEnded() ? WebConnection::kIdleCode
+                                    : uint16_t{1000});
+  return code;
+}
+
+}  // namespace kq::serve
