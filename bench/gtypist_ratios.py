@@ -282,7 +282,7 @@ FIGURES = [
 
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    p.add_argument("--rounds", type=int, default=7)
+    p.add_argument("--rounds", type=int, default=9)
     p.add_argument("--keys", type=int, default=100,
                    help="keys typed in each drill run")
     p.add_argument("--keyquill", default="build/keyquill")
