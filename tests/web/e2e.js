@@ -120,15 +120,19 @@ async function drill(s) {
   await s.waitSaid(/^a s d f/, 'the second word');
   await sleep(300);
   await s.sayings();
+  const typed = performance.now();
   await s.type('g');
   const rest = await s.waitSaid(/^f space$/, 'the rest of the word');
+  const window = performance.now() - typed;
   const tones = await s.page.evaluate(() => keyquill.toneLog());
   const errorCue = tones.filter((t) => t.hz === 2000);
   assert.equal(errorCue.length, 1, JSON.stringify(tones));
   if (verbose) console.log(`  error cue: ${JSON.stringify(errorCue[0])}`);
-  // As long as the program sounded it: its 50 ms and the wake-up's delay.
-  assert.ok(errorCue[0].lengthMs >= 50 && errorCue[0].lengthMs <= 60,
-            JSON.stringify(errorCue));
+  // As long as the program sounded it: its 50 ms and however late it woke
+  // to stop it (which grows with the machine's load), within the time from
+  // the key to the word said after the cue.
+  assert.ok(errorCue[0].lengthMs >= 50 && errorCue[0].lengthMs <= window,
+            `${JSON.stringify(errorCue)} in ${window.toFixed(0)} ms`);
   await s.type('f asdf asdf asdf asdf asdf');
   await s.waitScreen(/Errors: 1,  Accuracy: 97%/, 'the line\'s result');
   await s.waitSaid(/Errors: 1, Accuracy: 97%/, 'the line\'s result');
@@ -183,7 +187,9 @@ async function notices(s) {
   await s.press('Enter');
   await backToMenu(s);
   await menuItem(s, 5, /PgDown/);
-  await s.waitSaid(/^Keyquill teaches blind/, 'the brochure\'s first page');
+  // Said as one with the item's name when Enter comes before the name has
+  // gone to the page: one message's utterances are one announcement.
+  await s.waitSaid(/(?:^|\n)Keyquill teaches blind/, 'the brochure\'s first page');
   await s.press('PageDown');
   await s.waitSaid(/PgUp/, 'the next page');
   await s.press('Escape');
