@@ -247,6 +247,7 @@ async function main() {
 
     // A closed session's process ends at once.
     const d = await openSession(port);
+    assert.equal(d.closed, null, 'a session after the big messages');
     const dPid = processOf(server.pid, port, d.ws._socket.localPort);
     d.ws.terminate();
     await until('a closed session\'s process gone',
@@ -270,10 +271,21 @@ async function main() {
     assert.ok(during <= 128 + 2 + 2, `children during the flood: ${during}`);
     await goesOn(a);
     for (const sock of flood) sock.destroy();
+    const floodEnded = Date.now();
     // While the flood's connections close, a new one past the bound is
     // still closed unanswered (a reset): asked again until it is served.
-    await until('a page served after the flood', async () =>
-      (await request(port, `/?key=${KEY}`).catch(() => ({}))).status === 303);
+    // That waits for the bound's connection processes to end, each a
+    // program started for nothing: tens of milliseconds of work apiece
+    // under the sanitizers, so seconds on a busy machine.
+    await until('a page served after the flood', async () => {
+      const served = (await request(port, `/?key=${KEY}`).catch(() => ({}))).status === 303;
+      if (!served) {
+        record.note('test', `not served ${Date.now() - floodEnded} ms after ` +
+                    `the flood, with ${childrenOf(server.pid).length} children`);
+      }
+      return served;
+    }, 30000);
+    record.note('test', `served ${Date.now() - floodEnded} ms after the flood`);
 
     await until('the trickling request closed', () => trickleClosed, 15000);
     clearInterval(drip);
