@@ -112,8 +112,8 @@ const ChangeList& ScreenModel::Update(const VideoState& video,
                                    sizeof(shown_[row])) == 0)
       continue;
     AddRuns(video, row);
+    shown_[row] = video.cells[row];
   }
-  shown_ = video.cells;
   cellsKnown_ = true;
 
   changes_.cursorCol = std::clamp(video.cursorCol, 1, kScreenCols);
