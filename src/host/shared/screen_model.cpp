@@ -90,7 +90,8 @@ void ScreenModel::AddRuns(const VideoState& video, int row) {
            (!cellsKnown_ ||
             (now[end] != was[end] && (now[end].ch == was[end].ch) == recolour)))
       ++end;
-    changes_.runs.push_back(CellRun{col + 1, row + 1, end - col, attr, recolour});
+    changes_.runs.push_back(
+        CellRun{col + 1, row + 1, end - col, attr, recolour});
     col = end;
   }
 }
@@ -98,7 +99,6 @@ void ScreenModel::AddRuns(const VideoState& video, int row) {
 const ChangeList& ScreenModel::Update(const VideoState& video,
                                       const ScrollWays& ways) {
   static_assert(sizeof(Cell) == 2, "rows are compared as raw bytes");
-  changes_.frame = &video;
   changes_.move = RowMove{};
   changes_.runs.clear();
   if (cellsKnown_ && (ways.up || ways.down)) {

@@ -37,10 +37,11 @@ struct CellRun {
   bool operator==(const CellRun&) const = default;
 };
 
+// What turns a display into a frame, in the order a display does it; the
+// cells' characters are the frame's.
 struct ChangeList {
-  const VideoState* frame = nullptr;  // the frame the list leads to
-  RowMove move;             // first of all; shift 0 when no band moved
-  uint8_t fillAttr = 0x07;  // Uncovered::Blank: the blanks scrolled in
+  RowMove move;               // first of all; shift 0 when no band moved
+  uint8_t fillAttr = 0x07;    // Uncovered::Blank: the blanks scrolled in
   std::vector<CellRun> runs;  // row by row, left to right
   // The cursor last: where it goes (on the screen), whether it is now shown
   // or hidden where that was not so or not known, and whether it is shown
@@ -65,8 +66,8 @@ class ScreenModel {
   void AssumeClearedTo(const VideoState& video);
 
   // What turns the display into `video`, with a scroll where `ways` allows
-  // one; from then on the display is taken to show `video`. The list (and
-  // its frame) stays valid until the next call.
+  // one; from then on the display is taken to show `video`. The list stays
+  // valid until the next call.
   const ChangeList& Update(const VideoState& video, const ScrollWays& ways);
 
  private:

@@ -7,7 +7,6 @@
 // does no I/O.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 

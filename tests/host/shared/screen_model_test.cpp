@@ -30,16 +30,20 @@ TEST(ScreenModelTest, ChangedCellsComeAsRunsOfOneAttribute) {
     std::vector<CellRun> runs;
   } cases[] = {
       {"nothing changed", [](VideoState&) {}, [](VideoState&) {}, {}},
-      {"a letter typed", [](VideoState&) {},
+      {"a letter typed",
+       [](VideoState&) {},
        [](VideoState& v) { Write(v, 10, 5, "a", 0x1E); },
        {{10, 5, 1, 0x1E, false}}},
-      {"a word in two colours, then a gap, then a letter", [](VideoState&) {},
+      {"a word in two colours, then a gap, then a letter",
+       [](VideoState&) {},
        [](VideoState& v) {
          Write(v, 1, 2, "ab", 0x07);
          Write(v, 3, 2, "c", 0x1F);
          Write(v, 6, 2, "d", 0x1F);
        },
-       {{1, 2, 2, 0x07, false}, {3, 2, 1, 0x1F, false}, {6, 2, 1, 0x1F, false}}},
+       {{1, 2, 2, 0x07, false},
+        {3, 2, 1, 0x1F, false},
+        {6, 2, 1, 0x1F, false}}},
       {"a highlight bar moved down a row",
        [](VideoState& v) {
          Write(v, 20, 9, "item one", 0x70);
@@ -234,7 +238,6 @@ TEST(ScreenModelTest, ADisplayFollowingTheListShowsEveryFrame) {
       }
 
       const ChangeList& list = model.Update(v, ways);
-      ASSERT_EQ(list.frame, &v);
       if (const RowMove& m = list.move; m.shift != 0) {
         const auto old = display;
         for (int row = m.top; row <= m.bottom; ++row)

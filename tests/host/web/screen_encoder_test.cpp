@@ -132,15 +132,17 @@ TEST(ScreenEncoderTest, AKeyTypedWhereThePenIsCostsItsCharacter) {
 // letter: a short gap in the pen's colours is written again from where the
 // recolour left the pen, a longer one or one in other colours is jumped.
 TEST(ScreenEncoderTest, ARecolourThenAShortUnchangedGapOnItsRow) {
+  // Pen to 1,4, colours 70, three cells recoloured; then what follows.
+  const std::string bar = std::string("\x01!$\x02") + "70\x0b#";
   const struct {
     int gap;
     uint8_t gapAttr;
-    const char* bytes;
+    const char* after;
   } cases[] = {
-      {1, 0x70, "\x01!$\x02" "70\x0b#dF"},
-      {2, 0x70, "\x01!$\x02" "70\x0b#deF"},
-      {3, 0x70, "\x01!$\x02" "70\x0b#\x01'$F"},
-      {1, 0x07, "\x01!$\x02" "70\x0b#\x01%$F"},
+      {1, 0x70, "dF"},       // "d" written again
+      {2, 0x70, "deF"},      // "de" written again
+      {3, 0x70, "\x01'$F"},  // three: the pen moves to column 7
+      {1, 0x07, "\x01%$F"},  // in other colours: the pen moves
   };
   for (const auto& c : cases) {
     ScreenEncoder encoder;
@@ -159,7 +161,7 @@ TEST(ScreenEncoderTest, ARecolourThenAShortUnchangedGapOnItsRow) {
     v.cursorCol = 5 + c.gap;
     v.cursorRow = 4;
     encoder.Encode(v, out);
-    EXPECT_EQ(out, c.bytes) << c.gap;
+    EXPECT_EQ(out, bar + c.after) << c.gap;
     page.Apply(out);
     EXPECT_EQ(page.cells, v.cells) << c.gap;
   }
