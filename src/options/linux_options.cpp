@@ -162,7 +162,13 @@ std::variant<LinuxOptions, OptionsExit> ParseLinuxOptions(
         break;
       case kServeOption:
         options.serve = true;
-        options.serveAddress = optarg ? optarg : "";
+        if (optarg) {
+          options.serveAddress = optarg;
+        } else if (optind < argc && argv[optind][0] != '-' &&
+                   argv[optind][0] != '/') {
+          // getopt_long takes an optional value only after '='.
+          options.serveAddress = argv[optind++];
+        }
         break;
       case ':':
         return BadValue(SpecOf(optopt), "");

@@ -20,7 +20,7 @@ std::span<const OptionSpec> LinuxOptionTable() {
       {"escape-delay", kEscapeDelayOption, "MS", "0 to 5000 milliseconds",
        "ms a lone Escape waits for more: 0 to 5000"},
       {"serve", kServeOption, "ADDR:PORT",
-       "a loopback address and a port, such as 127.0.0.1:8080",
+       "an IP address and a port, such as 127.0.0.1:8080",
        "serve browsers the page (default 127.0.0.1:8080)", true},
       {"max-sessions", kMaxSessionsOption, "N", "1 to 4096 sessions",
        "sessions --serve runs at once (default 64)"},

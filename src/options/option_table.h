@@ -32,8 +32,9 @@ struct OptionSpec {
   // The values it takes, as the error messages say it.
   std::string_view takes;
   std::string_view description;
-  // The value may be left out ("--serve" or "--serve=ADDR:PORT"); it can
-  // then only follow '='.
+  // The value may be left out ("--serve", "--serve=ADDR:PORT" or "--serve
+  // ADDR:PORT"): a next word that is neither an option ('-') nor one of
+  // the tutor's ('/') is its value.
   bool optionalValue = false;
 };
 

@@ -216,7 +216,7 @@ TEST(LinuxOptionsTest, OrcaStillAndWhetherAPauseWasGiven) {
             "keyquill: --still takes no value\n");
 }
 
-TEST(LinuxOptionsTest, ServeTakesAnAddressOnlyAfterItsEqualsSign) {
+TEST(LinuxOptionsTest, ServeTakesItsAddressAfterEqualsOrAsTheNextWord) {
   const struct {
     std::vector<std::string> args;
     bool serve;
@@ -226,9 +226,18 @@ TEST(LinuxOptionsTest, ServeTakesAnAddressOnlyAfterItsEqualsSign) {
       {{}, false, "", {}},
       {{"--serve"}, true, "", {}},
       {{"--serve=127.0.0.1:0", "/NT"}, true, "127.0.0.1:0", {"/NT"}},
-      // Without '=' the next word is the tutor's, not the address.
-      {{"--serve", "127.0.0.1:9000"}, true, "", {"127.0.0.1:9000"}},
+      {{"--serve", "127.0.0.1:18874"}, true, "127.0.0.1:18874", {}},
+      {{"--serve", "[::1]:80", "/NT"}, true, "[::1]:80", {"/NT"}},
+      // A word that is wrong as an address is still the option's, so that
+      // the server says so rather than serve on the default.
+      {{"--serve", "localhost"}, true, "localhost", {}},
+      // An option or a tutor's word after it is not an address.
+      {{"--serve", "/NT"}, true, "", {"/NT"}},
+      {{"--serve", "--still"}, true, "", {}},
+      {{"--serve", "--", "127.0.0.1:1"}, true, "", {"127.0.0.1:1"}},
       {{"--ser=[::1]:80"}, true, "[::1]:80", {}},
+      {{"/NT", "--serve", "0.0.0.0:80", "/MONO"}, true, "0.0.0.0:80",
+       {"/NT", "/MONO"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.args));
