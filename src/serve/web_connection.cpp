@@ -96,7 +96,9 @@ struct WebConnection::State {
 
   // The session is over: closing the control socket gives its place back
   // to the server at once, while this process still closes the
-  // connection.
+  // connection (which can take seconds). Done before the page can learn
+  // the session ended, so that a page that opens another at once finds
+  // the place free.
   void GiveBackPlace() {
     if (controlFd < 0) return;
     close(controlFd);
@@ -129,10 +131,13 @@ struct WebConnection::State {
           readIdle = true;
           if (ec) {
             closed = true;
+            GiveBackPlace();
             return;
           }
           if (in.size() > kMaxIncomingBytes) {
-            // Closed with the reason, in an orderly close the page answers.
+            // Closed with the reason, in an orderly close the page answers;
+            // the place is free before the page hears why.
+            GiveBackPlace();
             readIdle = false;
             ws.async_close(websocket::close_code::too_big,
                            [this](beast::error_code) {
@@ -272,6 +277,7 @@ bool WebConnection::Send(std::string_view message) {
     s.closed = true;
   }
   if (error) s.closed = true;
+  if (s.closed) s.GiveBackPlace();
   return !s.closed;
 }
 

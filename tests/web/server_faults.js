@@ -1,8 +1,9 @@
 // The server against bad clients and faults, without a browser: the class
 // key and where it is asked for, the headers of every answer, the session
-// cap, a session killed, a flood of connections that never upgrade, a
-// trickling request, a message of 1 MiB, and the orderly stop. Each gets
-// its documented answer and the server keeps serving.
+// cap and a page reloaded at it, a session killed, a flood of connections
+// that never upgrade, a trickling request, a message of 1 MiB, and the
+// orderly stop. Each gets its documented answer and the server keeps
+// serving.
 //
 // Usage: node server_faults.js PATH/TO/keyquill
 'use strict';
@@ -95,6 +96,58 @@ async function goesOn(s) {
   await until('the session goes on', () => s.text.length > 0);
 }
 
+// A session opened by hand that sends one byte more than a message may
+// hold, then reads the close that refuses it and neither answers nor
+// closes. Resolves with the socket once the close has come.
+function silentAfterTooBig(port) {
+  return new Promise((resolve, reject) => {
+    const sock = net.connect(port, '127.0.0.1', () => {
+      sock.write('GET /session HTTP/1.1\r\nHost: 127.0.0.1:' + port + '\r\n' +
+                 'Upgrade: websocket\r\nConnection: Upgrade\r\n' +
+                 'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n' +
+                 `Sec-WebSocket-Version: 13\r\nCookie: keyquill_key=${KEY}\r\n\r\n`);
+    });
+    let got = Buffer.alloc(0);
+    let upgraded = false;
+    sock.on('data', (d) => {
+      got = Buffer.concat([got, d]);
+      if (!upgraded) {
+        const end = got.indexOf('\r\n\r\n');
+        if (end < 0) return;
+        upgraded = true;
+        got = got.subarray(end + 4);
+        const payload = Buffer.alloc(4097, 'K');
+        const header = Buffer.from([0x81, 0x80 | 126, 4097 >> 8, 4097 & 0xff, 0, 0, 0, 0]);
+        sock.write(Buffer.concat([header, payload]));  // a mask of zeros
+      }
+      // The server's frames, unmasked: the screen's messages, then the close.
+      for (;;) {
+        if (got.length < 2) return;
+        let size = got[1] & 0x7f;
+        let at = 2;
+        if (size === 126) {
+          if (got.length < 4) return;
+          size = got.readUInt16BE(2);
+          at = 4;
+        } else if (size === 127) {
+          if (got.length < 10) return;
+          size = Number(got.readBigUInt64BE(2));
+          at = 10;
+        }
+        if (got.length < at + size) return;
+        if (got[0] === 0x88) {
+          const code = got.readUInt16BE(at);
+          if (code === 1009) resolve(sock);
+          else reject(new Error(`closed with ${code}`));
+          return;
+        }
+        got = got.subarray(at + size);
+      }
+    });
+    sock.on('error', reject);
+  });
+}
+
 const {childrenOf} = serverProcess;
 // The child whose socket is the server's end of a client's connection.
 function processOf(serverPid, serverPort, clientPort) {
@@ -176,7 +229,8 @@ async function main() {
   fs.chmodSync(keyFile, 0o600);
 
   const {server, out, port} = await startServer(
-      ['--serve=127.0.0.1:0', `--key-file=${keyFile}`, '--max-sessions=2', '--still']);
+      // The address as the next word, as --help says a value may come.
+      ['--serve', '127.0.0.1:0', `--key-file=${keyFile}`, '--max-sessions=2', '--still']);
   assert.ok(!out.includes(KEY), 'the key from the file never printed');
   let failed = false;
   try {
@@ -204,7 +258,7 @@ async function main() {
 
     // Two sessions at most: the third is told the server is full.
     const a = await openSession(port);
-    const b = await openSession(port);
+    let b = await openSession(port);
     const full = await openSession(port);
     await until('the full session closed', () => full.closed !== null);
     assert.equal(full.closed, 1013);
@@ -212,11 +266,24 @@ async function main() {
     await goesOn(a);
     await goesOn(b);
 
+    // A page reloaded at the cap is never told the server is full: the
+    // session it leaves gives its place back as it ends.
+    for (let i = 0; i < 5; ++i) {
+      const left = b;
+      left.ws.close(1001);
+      await until('the left session closed', () => left.closed !== null);
+      b = await openSession(port);
+      assert.equal(b.closed, null, `reloaded at the cap, try ${i + 1}`);
+    }
+    await goesOn(b);
+
     // One session killed: it ends alone, and its place comes free.
     const victim = processOf(server.pid, port, b.ws._socket.localPort);
     assert.ok(victim, 'the session\'s process found');
     assert.equal(fs.readFileSync(`/proc/${victim}/comm`, 'utf8'), 'keyquill\n',
                  'the session\'s process by its name');
+    assert.match(fs.readFileSync(`/proc/${victim}/status`, 'utf8'), /^SigBlk:\s*0+$/m,
+                 'the session\'s process holds no signal of the server\'s');
     process.kill(victim, 'SIGKILL');
     await until('the killed session closed', () => b.closed !== null);
     assert.equal(b.closed, 1006);
@@ -244,6 +311,15 @@ async function main() {
       });
       assert.equal(closed, 1009, `big message at open, try ${i + 1}`);
     }
+
+    // A session refused a message too big to a client that never answers
+    // the close: its process lingers for seconds, but its place is free at
+    // once.
+    const silent = await silentAfterTooBig(port);
+    const e = await openSession(port);
+    assert.equal(e.closed, null, 'a session beside one that lingers');
+    silent.destroy();
+    e.ws.terminate();
 
     // A closed session's process ends at once.
     const d = await openSession(port);

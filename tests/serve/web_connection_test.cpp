@@ -1,0 +1,128 @@
+// A session's connection against a client written by hand over loopback:
+// what the page may send in one message. What each side sends waits in
+// the kernel's buffers until the other reads it, so one thread does both.
+#include "serve/web_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kq::serve {
+namespace {
+
+// A connected loopback pair: the client's end and the server's.
+struct TcpPair {
+  TcpPair() {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address),
+                    &length) != 0) {
+      close(listener);
+      return;
+    }
+    client = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(client, reinterpret_cast<sockaddr*>(&address), length) == 0)
+      server = accept(listener, nullptr, nullptr);
+    close(listener);
+  }
+  ~TcpPair() {
+    if (client >= 0) close(client);
+  }
+  int client = -1;
+  int server = -1;  // taken over by the WebConnection
+};
+
+void SendAll(int fd, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, 0);
+    ASSERT_GT(n, 0);
+    sent += static_cast<size_t>(n);
+  }
+}
+
+// A client's frame: masked, as every frame from a browser is.
+std::string Frame(uint8_t opcode, const std::string& payload) {
+  std::string frame(1, static_cast<char>(0x80 | opcode));
+  const size_t size = payload.size();
+  if (size < 126) {
+    frame += static_cast<char>(0x80 | size);
+  } else {
+    frame += static_cast<char>(0x80 | 126);
+    frame += static_cast<char>(size >> 8);
+    frame += static_cast<char>(size & 0xff);
+  }
+  const char mask[4] = {0x12, 0x34, 0x56, 0x78};
+  frame.append(mask, 4);
+  for (size_t i = 0; i < size; ++i) frame += payload[i] ^ mask[i % 4];
+  return frame;
+}
+
+// What the server sent until it stopped sending for a moment.
+std::string Received(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, 500) > 0) {
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+constexpr char kUpgrade[] =
+    "GET /session HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+    "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+    "Sec-WebSocket-Version: 13\r\n\r\n";
+
+TEST(WebConnectionTest, AMessageOf4096BytesIsTakenAndOneOf4097ClosesWith1009) {
+  TcpPair pair;
+  ASSERT_GE(pair.server, 0);
+  const std::string longest(WebConnection::kMaxIncomingBytes, 'k');
+  ASSERT_EQ(longest.size(), 4096u);
+  SendAll(pair.client, kUpgrade);
+  WebConnection connection(pair.server);
+  ASSERT_TRUE(connection.ServeUntilSession());
+  const std::string handshake = Received(pair.client);
+  EXPECT_TRUE(handshake.starts_with("HTTP/1.1 101")) << handshake;
+  EXPECT_TRUE(handshake.ends_with("\r\n\r\n")) << handshake;
+  SendAll(pair.client, Frame(0x1, longest));
+  connection.Receive(WebConnection::NowMs() + 5000);
+  ASSERT_EQ(connection.Incoming().size(), 1u);
+  EXPECT_EQ(connection.Incoming().front(), longest);
+  connection.Incoming().clear();
+  EXPECT_FALSE(connection.Closed());
+
+  SendAll(pair.client, Frame(0x1, longest + "k"));
+  // The client's answer to the close it is about to get, and its end of
+  // the connection, which the server waits for.
+  SendAll(pair.client, Frame(0x8, std::string("\x03\xe8", 2)));
+  shutdown(pair.client, SHUT_WR);
+  const int64_t deadline = WebConnection::NowMs() + 5000;
+  while (!connection.Closed() && WebConnection::NowMs() < deadline)
+    connection.Receive(deadline);
+  EXPECT_TRUE(connection.Incoming().empty());
+  EXPECT_TRUE(connection.Closed());
+  // The server's close frame: unmasked, its code first.
+  const std::string close = Received(pair.client);
+  ASSERT_GE(close.size(), 4u);
+  EXPECT_EQ(static_cast<uint8_t>(close[0]), 0x88);
+  EXPECT_EQ(static_cast<uint8_t>(close[2]) << 8 | static_cast<uint8_t>(close[3]),
+            1009);
+}
+
+}  // namespace
+}  // namespace kq::serve
