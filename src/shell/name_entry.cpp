@@ -6,6 +6,7 @@
 #include "kit/text.h"
 #include "screen/windows_boxes.h"
 #include "shell/color_scheme_choice.h"
+#include "state/presentation.h"
 
 namespace kq {
 namespace {
@@ -44,6 +45,9 @@ bool AskStudentName() {
   OpenFramedWindow(16, 9, 62, 11, "");
   const uint8_t attr = ColorScheme.EmphasisAttr;
   WriteWithCursor("Student name : ", 1, 2, attr);
+  // Read now rather than with the other defaults: the screen reader that
+  // asks for the letters as typed is found after the first screen.
+  kit::EditorOptions().forceUpper = !CurrentPresentation().nameShownAsTyped;
   std::string typed;
   const bool escaped =
       kit::ReadString("", 33, 10, kNameLength, {attr, attr, attr}, typed);

@@ -16,9 +16,9 @@ namespace kq {
 extern bool BreakStateAtStart;
 
 // Runs the whole program on `host`, telling `observer` what the student
-// should hear, in `presentation`, with the command-line parameters (not the
-// program name), and returns its exit code. Every run starts from the
-// built-in defaults.
+// should hear, in `presentation` (which must outlive the run), with the
+// command-line parameters (not the program name), and returns its exit
+// code. Every run starts from the built-in defaults.
 int RunKeyquill(Host& host, HeardObserver& observer,
                 const Presentation& presentation,
                 const std::vector<std::string>& params);

@@ -48,10 +48,9 @@ void SetDefaults() {
   // Windows have no shadows in the kit, so nothing to switch off for them.
   // The name entry, the editor's only user, wants the text as typed, in
   // capitals (unless the reader needs to find each typed letter on the
-  // screen), starting in insert mode.
-  kit::EditorOptions() = {.forceUpper = !CurrentPresentation().nameShownAsTyped,
-                          .trimBlanks = false,
-                          .insertByDefault = true};
+  // screen: see AskStudentName), starting in insert mode.
+  kit::EditorOptions() = {
+      .forceUpper = true, .trimBlanks = false, .insertByDefault = true};
   StudentSettings = kDefaultStudentSettings;
   SoundCuesOn = true;
   ProductTitle = std::string(kProductTitle);
@@ -91,7 +90,7 @@ int RunKeyquill(Host& host, HeardObserver& observer,
                 const Presentation& presentation,
                 const std::vector<std::string>& params) {
   kit::Attach(host, observer);
-  SetPresentation(presentation);
+  UsePresentation(presentation);
   SetCommandLine(params);
   ResetRunState();
   try {

@@ -129,9 +129,10 @@ void ShowTitleScreen(std::string_view title, std::string_view version) {
   kit::SetCursorShape(CursorShape::Hidden);
   bool speechWasOff = SpeechLineOff;
   SpeechLineOff = true;
-  // Still, the title is drawn once where it ends up.
-  for (int top = CurrentPresentation().stillScreens ? kLastTop : kFirstTop;
-       top >= kLastTop; --top) {
+  // Still, the title is drawn once where it ends up; also when a screen
+  // reader that asks for that is found while it rises.
+  for (int top = kFirstTop; top >= kLastTop; --top) {
+    if (CurrentPresentation().stillScreens) top = kLastTop;
     DrawFrame(top, title, version);
     kit::Delay(kFrameMs);
   }

@@ -3,10 +3,17 @@
 namespace kq {
 
 namespace {
-Presentation presentation;
+Presentation own;
+const Presentation* current = &own;
 }  // namespace
 
-const Presentation& CurrentPresentation() { return presentation; }
-void SetPresentation(const Presentation& chosen) { presentation = chosen; }
+const Presentation& CurrentPresentation() { return *current; }
+void UsePresentation(const Presentation& presentation) {
+  current = &presentation;
+}
+void SetPresentation(const Presentation& presentation) {
+  own = presentation;
+  current = &own;
+}
 
 }  // namespace kq

@@ -1,6 +1,6 @@
 // How the screen is presented for the screen reader in use: chosen from the
-// command line (and the reader found) before the run, handed to the run at
-// its start and left alone by the run reset.
+// command line and the reader found, handed to the run at its start and
+// left alone by the run reset.
 #pragma once
 
 namespace kq {
@@ -33,8 +33,13 @@ struct Presentation {
   bool speechLineWholeRows = false;
 };
 
-// The presentation of the run; set by the program's entry as the run starts.
+// The presentation in force, read where the screen is drawn.
 const Presentation& CurrentPresentation();
+// The run's presentation, handed in at its start (by RunKeyquill), which
+// must outlive the run: the terminal run settles the screen reader's part
+// of it when that reader is found, before the first word is said.
+void UsePresentation(const Presentation& presentation);
+// A presentation of its own, copied (for a part run on its own).
 void SetPresentation(const Presentation& presentation);
 
 }  // namespace kq

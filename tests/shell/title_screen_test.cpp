@@ -134,6 +134,25 @@ TEST(TitleScreenTest, StarsTwinkleOnlyOnEmptyCells) {
   EXPECT_EQ(TextAt(risen, 28, 16, 25), "Keyquill, Student Program");
 }
 
+// A screen reader that asks for still screens may be found while the title
+// rises (the terminal run looks for one after the first screen): the title
+// then stands in its final place at the next frame.
+TEST(TitleScreenTest, AStillScreenAskedForWhileItRisesStandsAtOnce) {
+  struct ReaderFoundAtFirstWait : HeadlessHost {
+    Presentation presentation;
+    void Wait(int64_t deadlineMs, KeySink& sink) override {
+      presentation.stillScreens = true;
+      HeadlessHost::Wait(deadlineMs, sink);
+    }
+  } host;
+  host.Snapshot("first", 0).Snapshot("next", 30).Press("Esc");
+  EXPECT_EQ(test::RunScenario(host, {}, host.presentation), 0);
+  EXPECT_NE(TextAt(host.SnapshotAt("first"), 28, 16, 25),
+            "Keyquill, Student Program");
+  EXPECT_EQ(TextAt(host.SnapshotAt("next"), 28, 16, 25),
+            "Keyquill, Student Program");
+}
+
 // Still, the title is drawn once in its final place and then stays as it
 // is; the announcements are the same.
 TEST(TitleScreenTest, StillItStandsInPlaceAtOnceAndNothingTwinkles) {

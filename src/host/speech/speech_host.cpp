@@ -38,12 +38,30 @@ SpeechHost::SpeechHost(Host& inner, SpeechOutput* output, HeardObserver* next)
 SpeechHost::SpeechHost(Host& inner, std::vector<SpeechOutput*> outputs,
                        HeardObserver* next)
     : inner_(inner), next_(next ? *next : noOneBehind) {
+  AddOutputs(outputs);
+}
+
+SpeechHost::SpeechHost(Host& inner, std::function<Found()> find,
+                       HeardObserver* next)
+    : inner_(inner),
+      next_(next ? *next : noOneBehind),
+      find_(std::move(find)) {}
+
+void SpeechHost::AddOutputs(const std::vector<SpeechOutput*>& outputs) {
   for (SpeechOutput* out : outputs) {
     if (!out) continue;
     listeners_.push_back({out, {}});
     outputs_.push_back(out);
     if (out->ReplacesSpeechLine()) speaks_ = true;
   }
+}
+
+void SpeechHost::Find() {
+  const std::function<Found()> find = std::move(find_);
+  find_ = nullptr;
+  const Found found = find();
+  AddOutputs(found.outputs);
+  wordsOverRow_ = found.wordsOverRow;
 }
 
 VideoState SpeechHost::Shown(const VideoState& video) const {
@@ -74,12 +92,14 @@ void SpeechHost::Present(const VideoState& video) {
 }
 
 void SpeechHost::PresentEndClear(const VideoState& video) {
+  Settle();
   VideoState v = Shown(video);
   inner_.PresentEndClear(v);
   Show(v);
 }
 
 void SpeechHost::BeforeHeard(const VideoState& video) {
+  Settle();
   VideoState v = Shown(video);
   next_.BeforeHeard(v);
   if (haveShown_ && v.cells == shown_.cells) return;
@@ -96,6 +116,7 @@ void SpeechHost::BeforeHeard(const VideoState& video) {
 
 void SpeechHost::Heard(const VideoState& video, int col, int row,
                        std::string_view text, bool speechLine) {
+  Settle();
   for (Listener& l : listeners_) {
     if (speechLine)
       l.utterances.SayWords(text);
@@ -116,6 +137,7 @@ void SpeechHost::Heard(const VideoState& video, int col, int row,
 }
 
 void SpeechHost::SpeechWindow(const VideoState& video, bool open) {
+  Settle();
   if (open == windowOpen_) return;
   if (open) {
     for (Listener& l : listeners_) l.utterances.SayBegins();
@@ -135,12 +157,14 @@ void SpeechHost::SpeechWindow(const VideoState& video, bool open) {
 }
 
 void SpeechHost::Highlighted(std::string_view text, bool afterDraw) {
+  Settle();
   for (Listener& l : listeners_)
     if (l.output->SpeaksHighlight(afterDraw)) l.utterances.Alone(text);
   next_.Highlighted(text, afterDraw);
 }
 
 void SpeechHost::AwaitingModelKey(std::string_view model, size_t next) {
+  Settle();
   // What was said before the wait (the line's announcement, the help after
   // a wrong key) comes first, so that an output showing the model knows
   // it has words showing.
@@ -154,6 +178,7 @@ void SpeechHost::AwaitingModelKey(std::string_view model, size_t next) {
 }
 
 void SpeechHost::CueSounded(std::string_view word) {
+  Settle();
   // What was said before the cue reaches the outputs before it.
   FlushSpeech();
   for (Listener& l : listeners_) l.output->Cue(word);
@@ -169,8 +194,12 @@ void SpeechHost::FlushSpeech() {
 
 void SpeechHost::Wait(int64_t deadlineMs, KeySink& sink) {
   // Only a wait that may block ends an utterance: the kit's look for a
-  // waiting key (a deadline of now) does not.
-  if (deadlineMs < 0 || deadlineMs > inner_.NowMs()) FlushSpeech();
+  // waiting key (a deadline of now) does not. The program shows the screen
+  // before such a wait, so the outputs can be found now.
+  if (deadlineMs < 0 || deadlineMs > inner_.NowMs()) {
+    Settle();
+    FlushSpeech();
+  }
   if (outputs_.empty()) return inner_.Wait(deadlineMs, sink);
   PressWatch watch(sink, outputs_);
   inner_.Wait(deadlineMs, watch);

@@ -21,10 +21,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "host/shared/speech_output.h"
-#include "host/speech/speech_mode.h"
 #include "host/speech/utterances.h"
 #include "host_interface/heard_observer.h"
 #include "host_interface/host.h"
@@ -39,6 +39,20 @@ class SpeechHost : public Host, public HeardObserver {
   // Any number of outputs; the speech line is on the screen unless one of
   // them replaces it.
   SpeechHost(Host& inner, std::vector<SpeechOutput*> outputs,
+             HeardObserver* next = nullptr);
+
+  // What is found only when first needed, since looking for the student's
+  // screen reader takes a while: the outputs, and whether the words go
+  // over row 1 (see SetWordsOverRow).
+  struct Found {
+    std::vector<SpeechOutput*> outputs;
+    bool wordsOverRow = false;
+  };
+  // The outputs are found by `find` after the first screen is shown and
+  // before the first word is said: at the first wait that may block (the
+  // program shows the screen before it), or at the first thing heard if
+  // that comes before.
+  SpeechHost(Host& inner, std::function<Found()> find,
              HeardObserver* next = nullptr);
 
   // On the screen, the words are shown over row 1 as it was instead of on
@@ -76,6 +90,12 @@ class SpeechHost : public Host, public HeardObserver {
   void FlushSpeech();
 
  private:
+  void AddOutputs(const std::vector<SpeechOutput*>& outputs);
+  // Finds the outputs, once, when they are first needed.
+  void Settle() {
+    if (find_) Find();
+  }
+  void Find();
   // `video` as the display should show it.
   VideoState Shown(const VideoState& video) const;
   void Show(const VideoState& shown);
@@ -89,6 +109,7 @@ class SpeechHost : public Host, public HeardObserver {
 
   Host& inner_;
   HeardObserver& next_;
+  std::function<Found()> find_;
   std::vector<Listener> listeners_;
   std::vector<SpeechOutput*> outputs_;  // the same, for the key watch
   bool speaks_ = false;                 // an output replaces the speech line

@@ -199,6 +199,50 @@ TEST_F(SpeechHostTest, WithAnOutputTheSpeechLineNeverReachesTheDisplay) {
             (std::vector<std::vector<std::string>>{{"ab cd", "typed"}}));
 }
 
+// Outputs found only when first needed (the look for a screen reader
+// takes a while): once, after the first screen is shown and before the
+// first word, whether a wait or a word comes first; a look at the keys is
+// neither.
+TEST(SpeechHostFindTest, TheOutputsAreFoundAfterTheFirstScreenBeforeAWord) {
+  for (const bool wordFirst : {false, true}) {
+    SCOPED_TRACE(wordFirst ? "a word first" : "a wait first");
+    DisplayRecorder display;
+    RecordingOutput output;
+    int finds = 0, shownBeforeFind = -1;
+    SpeechHost speech(
+        display,
+        [&] {
+          ++finds;
+          shownBeforeFind = static_cast<int>(display.frames.size());
+          return SpeechHost::Found{{&output}, false};
+        },
+        &display);
+    kit::Attach(speech, speech);
+    ResetRunState();
+    SetPresentation({.speechWordPauseMs = 0});
+    kit::FastWrite(kTitle, 1, 1, 0x1F);
+    kit::Flush();
+    EXPECT_FALSE(kit::KeyPressed());
+    EXPECT_EQ(finds, 0);
+    if (wordFirst)
+      Say("ab", false, false, {});
+    else
+      kit::WaitForKeyUntil(kit::NowMs() + 50);
+    EXPECT_EQ(finds, 1);
+    EXPECT_GE(shownBeforeFind, 1);
+    Say("cd", false, false, {});
+    kit::WaitForKeyUntil(kit::NowMs() + 50);
+    EXPECT_EQ(finds, 1);
+    // The output had every word, and the screen none of them.
+    const std::vector<std::string> said =
+        wordFirst ? std::vector<std::string>{"ab", "cd"}
+                  : std::vector<std::string>{"cd"};
+    EXPECT_EQ(output.batches, std::vector<std::vector<std::string>>{said});
+    for (const auto& f : display.frames)
+      EXPECT_EQ(Row(f.shown, 1).substr(0, 31), kTitle);
+  }
+}
+
 // An output that speaks highlighted items (speech-dispatcher's) gets each
 // as an utterance of its own, after what was written before it.
 TEST_F(SpeechHostTest, EachHighlightedItemIsAnUtteranceOfItsOwn) {

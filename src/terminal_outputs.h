@@ -1,0 +1,55 @@
+// The terminal run's speech and braille outputs, and the presentation the
+// student's screen reader asks for. Braille is opened before the screen is
+// taken; the look for a screen reader (Fenrir's socket up the parent chain,
+// an Orca in this desktop session) and the speech output are left until
+// the speech host first needs them: after the first screen is shown,
+// before the first word is said.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "host/braille/braille_output.h"
+#include "host/speech/fenrir_output.h"
+#include "host/speech/speech_host.h"
+#include "host/speech/speechd_output.h"
+#include "options/linux_options.h"
+#include "state/presentation.h"
+
+namespace kq {
+
+class TerminalOutputs {
+ public:
+  // `presentation` is the run's: set from the command line now, and
+  // settled by Find for the screen reader found.
+  TerminalOutputs(const LinuxOptions& choices, Presentation& presentation);
+  ~TerminalOutputs() { Close(); }
+  TerminalOutputs(const TerminalOutputs&) = delete;
+  TerminalOutputs& operator=(const TerminalOutputs&) = delete;
+
+  // The braille display, when it is asked for or a BRLTTY may serve this
+  // machine; why it cannot be had goes to standard error, before the
+  // screen is taken, so that it is still there after the program ends.
+  void OpenBraille();
+
+  // Looks for the screen reader and opens the speech output: what the
+  // speech host is to use.
+  SpeechHost::Found Find();
+
+  // Where speech goes to an output, that output says `text` too (the
+  // terminal's size notice), and the braille display shows it.
+  void SayNotice(std::string_view text);
+
+  // Gives the readers their settings back.
+  void Close();
+
+ private:
+  const LinuxOptions& choices_;
+  Presentation& presentation_;
+  std::unique_ptr<BrailleOutput> braille_;
+  std::unique_ptr<FenrirOutput> fenrir_;
+  std::unique_ptr<SpeechdOutput> speechd_;
+  SpeechOutput* speech_ = nullptr;  // fenrir_ or speechd_, if either
+};
+
+}  // namespace kq
