@@ -13,7 +13,7 @@ namespace kq {
 namespace {
 
 // How long a row of words stays for Orca 43 over VTE, measured with it (see
-// the README): Orca looks for the cursor at the row's end only when it gets
+// doc/speech.md): Orca looks for the cursor at the row's end only when it gets
 // to the insertion, which takes it longer while it is busy.
 constexpr int kOrcaSpeechPauseMs = 100;
 
@@ -55,18 +55,20 @@ TerminalOutputs::TerminalOutputs(const LinuxOptions& choices,
 }
 
 void TerminalOutputs::OpenBraille() {
-  // `auto` loads libbrlapi only where a BRLTTY may serve this machine.
-  if (choices_.braille == BrailleChoice::Off ||
-      (choices_.braille == BrailleChoice::Auto &&
-       !BrailleOutput::ServerMayAnswer()))
-    return;
+  if (choices_.braille != BrailleChoice::On) return;
   std::string why;
   braille_ = BrailleOutput::Open(why);
-  if (!braille_ && choices_.braille == BrailleChoice::On)
+  if (!braille_)
     std::fprintf(stderr, "keyquill: no braille: %s\n", why.c_str());
 }
 
 SpeechHost::Found TerminalOutputs::Find() {
+  // `auto` loads libbrlapi only where a BRLTTY may serve this machine.
+  if (choices_.braille == BrailleChoice::Auto &&
+      BrailleOutput::ServerMayAnswer()) {
+    std::string why;
+    braille_ = BrailleOutput::Open(why);
+  }
   const SpeechChoice choice = choices_.speech;
   FenrirStart start;
   start.mode = ToSpeechMode(choice);

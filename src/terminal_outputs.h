@@ -1,9 +1,11 @@
 // The terminal run's speech and braille outputs, and the presentation the
-// student's screen reader asks for. Braille is opened before the screen is
-// taken; the look for a screen reader (Fenrir's socket up the parent chain,
-// an Orca in this desktop session) and the speech output are left until
-// the speech host first needs them: after the first screen is shown,
-// before the first word is said.
+// student's screen reader asks for. The look for a screen reader (a Fenrir
+// among the ancestors and its socket, an Orca in this desktop session, a
+// BRLTTY) and the outputs are left until the speech host first needs them:
+// after the first screen is shown, before the first word is said, so that
+// the look (and a wait for Fenrir's socket) never holds up the first
+// screen. Only braille asked for by name is opened before the screen is
+// taken.
 #pragma once
 
 #include <memory>
@@ -27,13 +29,14 @@ class TerminalOutputs {
   TerminalOutputs(const TerminalOutputs&) = delete;
   TerminalOutputs& operator=(const TerminalOutputs&) = delete;
 
-  // The braille display, when it is asked for or a BRLTTY may serve this
-  // machine; why it cannot be had goes to standard error, before the
-  // screen is taken, so that it is still there after the program ends.
+  // The braille display asked for by name; why it cannot be had goes to
+  // standard error, before the screen is taken, so that it is still there
+  // after the program ends.
   void OpenBraille();
 
-  // Looks for the screen reader and opens the speech output: what the
-  // speech host is to use.
+  // Looks for the screen reader and opens the speech output, and the
+  // braille display where a BRLTTY may serve this machine: what the speech
+  // host is to use.
   SpeechHost::Found Find();
 
   // Where speech goes to an output, that output says `text` too (the
