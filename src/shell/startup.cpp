@@ -91,6 +91,11 @@ int RunKeyquill(Host& host, HeardObserver& observer,
                 const std::vector<std::string>& params) {
   kit::Attach(host, observer);
   UsePresentation(presentation);
+  // What is handed in lives as long as the run: a copy of it stays in
+  // force after, however the run ends.
+  struct KeepACopy {
+    ~KeepACopy() { SetPresentation(CurrentPresentation()); }
+  } keep;
   SetCommandLine(params);
   ResetRunState();
   try {
