@@ -1,5 +1,8 @@
 #include "serve/session_process.h"
 
+#include <string>
+#include <vector>
+
 #include <sys/prctl.h>
 
 #include "host/speech/speech_host.h"
@@ -11,6 +14,14 @@
 #include "state/presentation.h"
 
 namespace kq::serve {
+
+namespace {
+
+// How long a session waits for its page's settings before the run starts
+// without them (a client that sends none).
+constexpr int64_t kPageSettingsWaitMs = 300;
+
+}  // namespace
 
 int RunSessionProcess(const LinuxOptions& choices) {
   // Started again from /proc/self/exe, the process would be "exe" to ps,
@@ -24,13 +35,19 @@ int RunSessionProcess(const LinuxOptions& choices) {
   ConnectionChannel channel(connection);
   web::WebHost host(channel);
   host.SetIdleLimit(int64_t{choices.idleMinutes} * 60000);
+  // The page asks for still screens when its student prefers reduced
+  // motion, and for the monochrome scheme for high contrast; it says so
+  // as soon as the session opens.
+  const web::PageSettings page = host.TakeSettings(kPageSettingsWaitMs);
+  std::vector<std::string> params = choices.tutorParams;
+  if (page.mono) params.emplace_back("/MONO");
   // The speech host makes the utterances as in fenrir mode; the web host
   // sends them to the page with the screen.
   SpeechHost speechHost(host, &host.Speech());
-  const int code =
-      RunKeyquill(speechHost, speechHost,
-                  {.speechWordPauseMs = 0, .stillScreens = choices.still},
-                  choices.tutorParams);
+  const int code = RunKeyquill(
+      speechHost, speechHost,
+      {.speechWordPauseMs = 0, .stillScreens = choices.still || page.still},
+      params);
   speechHost.FlushSpeech();
   host.End(code);
   connection.Close(host.IdleEnded() ? WebConnection::kIdleCode

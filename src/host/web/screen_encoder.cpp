@@ -87,8 +87,8 @@ void ScreenEncoder::Encode(const VideoState& video, std::string& out) {
   }
 }
 
-void AppendUtterance(std::string_view utf8, std::string& out) {
-  out += kUtterance;
+void AppendUtterance(std::string_view utf8, std::string& out, char command) {
+  out += command;
   for (char c : utf8) {
     // Only line breaks among the control characters: nothing may read as
     // a command.

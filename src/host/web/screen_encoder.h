@@ -23,6 +23,8 @@ inline constexpr char kBell = '\x07';
 inline constexpr char kProgramEnd = '\x08';
 inline constexpr char kRecolour = '\x0b';
 inline constexpr char kScrollRows = '\x0c';
+inline constexpr char kEchoUtterance = '\x0e';
+inline constexpr char kHeartbeatAnswer = '\x0f';
 
 // Turns the screen model's change list into the commands that bring the
 // page's screen up to date: a scroll where a band of rows moved, then only
@@ -47,7 +49,9 @@ class ScreenEncoder {
 };
 
 // The other commands, appended to `out`.
-void AppendUtterance(std::string_view utf8, std::string& out);
+// `command` kUtterance, or kEchoUtterance for the echo of a typed key.
+void AppendUtterance(std::string_view utf8, std::string& out,
+                     char command = kUtterance);
 void AppendToneStart(unsigned hz, int64_t atMs, std::string& out);
 void AppendToneStop(int64_t atMs, std::string& out);
 void AppendProgramEnd(int exitCode, std::string& out);

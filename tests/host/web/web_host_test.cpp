@@ -152,5 +152,146 @@ TEST(WebHostTest, AKeyAfterTheIdleNoticeKeepsTheSession) {
   EXPECT_EQ(channel.sent.size(), 2u);
 }
 
+TEST(WebHostTest, AHeartbeatIsAnsweredAtOnceAndIsNotTheStudent) {
+  FakeChannel channel;
+  WebHost host(channel);
+  const int64_t start = channel.now;
+  host.SetIdleLimit(2 * 60000);
+  RecordingSink sink;
+  host.Wait(70000, sink);  // past the idle notice
+  ASSERT_EQ(channel.sent.size(), 1u);
+  channel.batches.push_back({"h"});
+  channel.batches.push_back({"h", "dKeyA,0,0,0,a"});
+  host.Wait(-1, sink);
+  ASSERT_EQ(sink.events.size(), 1u);
+  EXPECT_EQ(channel.sent.back(), "\x0f");
+  EXPECT_EQ(channel.sent.size(), 3u);
+  // The key keeps the session; heartbeats alone would not have.
+  channel.batches.push_back({"h"});
+  EXPECT_THROW(host.Wait(-1, sink), ProgramEnd);
+  EXPECT_TRUE(host.IdleEnded());
+  EXPECT_EQ(channel.now, start + 70000 + 120000);
+}
+
+TEST(WebHostTest, APageThatHeartbeatsAndFallsSilentIsGone) {
+  FakeChannel channel;
+  channel.batches.push_back({"h"});
+  WebHost host(channel);
+  RecordingSink sink;
+  const int64_t heard = channel.now;
+  // Nothing else comes: the run ends as if the connection had closed.
+  EXPECT_THROW(host.Wait(-1, sink), ProgramEnd);
+  EXPECT_EQ(channel.now, heard + WebHost::kPageSilentMs);
+  EXPECT_FALSE(host.IdleEnded());
+}
+
+TEST(WebHostTest, TheEchoOfATypedKeyIsMarkedAndAScreenSaidTwiceGoesOnce) {
+  FakeChannel channel;
+  WebHost host(channel);
+  RecordingSink sink;
+  channel.batches.push_back({"dKeyA,0,0,0,a", "uKeyA,0,0,0,a"});
+  host.Wait(-1, sink);
+  // The typed letter (shown as a capital) is an echo; other words are not.
+  host.Speech().Speak({"A", "as"});
+  host.Wait(host.NowMs() + 10, sink);
+  // Without a key since, a lone letter is no echo.
+  host.Speech().Speak({"A"});
+  host.Wait(host.NowMs() + 10, sink);
+  // The same again at once, no key between: sent once.
+  host.Speech().Speak({"a s d f"});
+  host.Wait(host.NowMs() + 100, sink);
+  host.Speech().Speak({"a s d f"});
+  host.Wait(host.NowMs() + 10, sink);
+  // Later, or after a key, it is said again.
+  host.Wait(host.NowMs() + WebHost::kRepeatWindowMs, sink);
+  host.Speech().Speak({"a s d f"});
+  host.Wait(host.NowMs() + 10, sink);
+  EXPECT_EQ(channel.sent,
+            (std::vector<std::string>{"\x0e"
+                                      "A\x04"
+                                      "as",
+                                      "\x04"
+                                      "A",
+                                      "\x04"
+                                      "a s d f",
+                                      "\x04"
+                                      "a s d f"}));
+  channel.batches.push_back({"dKeyF,0,0,0,f"});
+  host.Wait(-1, sink);
+  host.Speech().Speak({"a s d f"});
+  host.Wait(host.NowMs() + 10, sink);
+  EXPECT_EQ(channel.sent.back(), "\x04" "a s d f");
+  EXPECT_EQ(channel.sent.size(), 5u);
+}
+
+TEST(WebHostTest, TheSettingsComeFirstAndTouchTextIsTyped) {
+  FakeChannel channel;
+  channel.batches.push_back({"ostill,mono,later", "tOk"});
+  WebHost host(channel);
+  const PageSettings settings = host.TakeSettings(300);
+  EXPECT_TRUE(settings.still);
+  EXPECT_TRUE(settings.mono);
+  RecordingSink sink;
+  host.Wait(-1, sink);
+  ASSERT_EQ(sink.events.size(), 4u);
+  EXPECT_EQ(sink.events[0].key, Key::O);
+  EXPECT_EQ(sink.events[0].mods, kLeftShift);
+  EXPECT_EQ(sink.events[3].key, Key::K);
+  EXPECT_EQ(sink.events[3].action, KeyAction::Release);
+
+  // A first message that is not the settings stays for the run; none at
+  // all is waited for no longer than asked.
+  FakeChannel other;
+  other.batches.push_back({"dEnter,0,0,0,"});
+  WebHost second(other);
+  EXPECT_FALSE(second.TakeSettings(300).still);
+  second.Wait(-1, sink);
+  EXPECT_EQ(sink.events.back().key, Key::Enter);
+  FakeChannel silent;
+  WebHost third(silent);
+  const int64_t before = silent.now;
+  EXPECT_FALSE(third.TakeSettings(300).mono);
+  EXPECT_EQ(silent.now, before + 300);
+}
+
+TEST(WebHostTest, AScreenThatComesBackSilentlyIsSaidAgain) {
+  FakeChannel channel;
+  WebHost host(channel);
+  RecordingSink sink;
+  VideoState menu, help, typed;
+  menu.At(1, 1) = Cell{'M', 0x1f};
+  for (int row = 2; row <= 5; ++row)
+    for (int col = 1; col <= 80; ++col) help.At(col, row) = Cell{'h', 0x1e};
+  typed = menu;
+  typed.At(2, 1) = Cell{'x', 0x1f};
+  const auto key = [&] {
+    channel.batches.push_back({"dF1,0,0,0,", "uF1,0,0,0,"});
+    host.Wait(-1, sink);
+  };
+  host.Present(menu);
+  host.Speech().Speak({"Menu", "First item"});
+  host.Wait(host.NowMs() + 10, sink);
+  key();
+  host.Present(help);
+  host.Speech().Speak({"Help page"});
+  host.Wait(host.NowMs() + 10, sink);
+  key();
+  host.Present(menu);  // back, with nothing said
+  host.Wait(host.NowMs() + 10, sink);
+  ASSERT_EQ(channel.sent.size(), 3u);
+  EXPECT_NE(channel.sent[2].find("\x04Menu\x04" "First item"), std::string::npos)
+      << channel.sent[2];
+  // A change of a cell or two (a letter typed, then taken back) is no
+  // screen coming back.
+  key();
+  host.Present(typed);
+  host.Wait(host.NowMs() + 10, sink);
+  key();
+  host.Present(menu);
+  host.Wait(host.NowMs() + 10, sink);
+  ASSERT_EQ(channel.sent.size(), 5u);
+  EXPECT_EQ(channel.sent[4].find('\x04'), std::string::npos) << channel.sent[4];
+}
+
 }  // namespace
 }  // namespace kq::web
