@@ -1,7 +1,10 @@
 // The page of Keyquill's web host: draws the screen the program sends,
 // speaks its utterances through the student's screen reader (ariaNotify,
 // else an assertive live region), plays its tones with Web Audio and sends
-// every key press and release. The messages are described in
+// every key press and release, and the text of a touch keyboard. The keys
+// are caught by a text field over the screen, which every screen reader
+// puts into its focus mode by itself and which brings up a touch
+// keyboard; it is emptied after each key. The messages are described in
 // doc/page-protocol.md.
 'use strict';
 
@@ -13,7 +16,11 @@
   const region = document.getElementById('announce');
   const review = document.getElementById('review');
   const statusEl = document.getElementById('status');
+  const controls = document.getElementById('controls');
+  const touchKeys = document.getElementById('touchkeys');
   const selfVoice = document.getElementById('selfvoice');
+  const echoBox = document.getElementById('echo');
+  const contrastBox = document.getElementById('contrast');
 
   // ---- The screen: one span per cell.
   const spans = [];
@@ -74,25 +81,90 @@
     return lines.join('\n');
   }
 
-  // ---- Speech.
-  const SELF_VOICE_KEY = 'keyquill.selfVoice';
-  selfVoice.checked = localStorage.getItem(SELF_VOICE_KEY) === 'on';
+  // ---- Settings, kept in the browser.
+  function setting(box, name, fallback) {
+    const stored = localStorage.getItem('keyquill.' + name);
+    box.checked = stored === null ? fallback : stored === 'on';
+    box.addEventListener('change', () => {
+      localStorage.setItem('keyquill.' + name, box.checked ? 'on' : 'off');
+    });
+  }
+  const media = (q) => window.matchMedia && window.matchMedia(q).matches;
+  setting(selfVoice, 'selfVoice', false);
+  // Screen readers echo typed keys themselves by default (Orca, NVDA,
+  // JAWS, VoiceOver, ChromeVox): the program's echo would be a second.
+  setting(echoBox, 'echo', false);
+  setting(contrastBox, 'contrast', media('(prefers-contrast: more)'));
   selfVoice.addEventListener('change', () => {
-    localStorage.setItem(SELF_VOICE_KEY, selfVoice.checked ? 'on' : 'off');
     if (!selfVoice.checked && window.speechSynthesis) speechSynthesis.cancel();
   });
-  function announce(text) {
+  const showContrast = () =>
+    document.body.classList.toggle('contrast', contrastBox.checked);
+  contrastBox.addEventListener('change', showContrast);
+  showContrast();
+  // What the session is asked for when it opens.
+  function sessionSettings() {
+    const words = [];
+    if (media('(prefers-reduced-motion: reduce)')) words.push('still');
+    if (contrastBox.checked || media('(forced-colors: active)')) words.push('mono');
+    return 'o' + words.join(',');
+  }
+
+  // ---- Speech. Until the student is at the tutor (the field focused for
+  // a while, the browser's and the reader's own speech about the loaded
+  // page over) what the program says is held, and then said as one; the
+  // last announcement can be heard again.
+  const SETTLE_MS = 2000;
+  const UNFOCUSED_READY_MS = 10000;
+  let ready = false;
+  let settleTimer = null;
+  let held = [];
+  let lastSaid = '';
+  let lastSpoken = {text: '', at: 0};
+  function speak(text) {
     if (selfVoice.checked && window.speechSynthesis) {
       speechSynthesis.cancel();
       speechSynthesis.speak(new SpeechSynthesisUtterance(text));
     }
+    // The same text again must still be new to the reader to be spoken
+    // (a word said again after a wrong key, say).
+    const again = text === lastSpoken.text && Date.now() - lastSpoken.at < 3000;
+    lastSpoken = {text, at: Date.now()};
+    if (again) text += '\u00a0';
     if (typeof document.ariaNotify === 'function') {
       document.ariaNotify(text, {priority: 'high'});
       return;
     }
-    // The same text again must still be a change to be spoken.
     region.textContent = region.textContent === text ? text + '\u00a0' : text;
   }
+  function announce(text) {
+    lastSaid = text;
+    if (!ready) {
+      // The latest few: a page left unfocused long holds no more.
+      held = [...held, text].slice(-8);
+      return;
+    }
+    speak(text);
+  }
+  function becomeReady() {
+    if (ready) return;
+    ready = true;
+    clearTimeout(settleTimer);
+    if (held.length) speak(held.join('\n'));
+    held = [];
+  }
+  function settleWhenFocused() {
+    clearTimeout(settleTimer);
+    if (ready || document.activeElement !== app) return;
+    settleTimer = setTimeout(() => {
+      if (document.activeElement === app) becomeReady();
+    }, SETTLE_MS);
+  }
+  app.addEventListener('focus', settleWhenFocused);
+  // A page that never gets the focus (a tab in the background) speaks
+  // all the same after a while.
+  setTimeout(becomeReady, UNFOCUSED_READY_MS);
+  app.addEventListener('blur', () => clearTimeout(settleTimer));
 
   // ---- Sound: square waves, started once a key has allowed it.
   let audio = null;
@@ -130,22 +202,25 @@
       tone.osc.stop(Math.max(audio.currentTime, tone.audioStart + lengthMs / 1000));
     tone = null;
   }
-  function bell() {
+  function beep(hz, seconds) {
     if (!audio) return;
-    const osc = square(750, audio.currentTime);
-    osc.stop(audio.currentTime + 0.1);
+    const osc = square(hz, audio.currentTime);
+    osc.stop(audio.currentTime + seconds);
   }
 
   // ---- The program's messages.
   let ended = false;
   let endCode = null;
+  // The bytes that start a command; everything else is text.
+  const isCommand = (c) => (c >= 1 && c <= 8) || c === 11 || c === 12 ||
+      c === 14 || c === 15;
   function apply(message) {
     const spoken = [];
     const n = message.length;
     let i = 0;
     while (i < n) {
       const c = message.charCodeAt(i);
-      if (c > 8 && c !== 11 && c !== 12) {
+      if (!isCommand(c)) {
         if (penCol <= COLS && penRow <= ROWS)
           setCell((penRow - 1) * COLS + penCol - 1, message[i], penAttr);
         ++penCol;
@@ -166,12 +241,13 @@
           cursorShape = Math.min(3, Math.max(0, message.charCodeAt(i + 1) - 48));
           i += 2;
           break;
-        case 4: {
+        case 4: case 14: {
           let j = i + 1;
-          while (j < n && message.charCodeAt(j) > 8 &&
-                 message.charCodeAt(j) !== 11 &&
-                 message.charCodeAt(j) !== 12) ++j;
-          spoken.push(message.slice(i + 1, j));
+          while (j < n && !isCommand(message.charCodeAt(j))) ++j;
+          // The echo of a typed key, left to the screen reader unless
+          // the student asked for it or the browser's voice speaks.
+          if (c === 4 || echoBox.checked || selfVoice.checked)
+            spoken.push(message.slice(i + 1, j));
           i = j;
           break;
         }
@@ -186,7 +262,7 @@
           break;
         }
         case 7:
-          bell();
+          beep(750, 0.1);
           ++i;
           break;
         case 11: {
@@ -205,7 +281,7 @@
           i += 4;
           break;
         }
-        default:
+        default:  // 15, the heartbeat's answer: the message itself is it
           ++i;
       }
     }
@@ -215,17 +291,54 @@
     if (spoken.length) announce(spoken.join('\n'));
   }
 
-  // ---- The session.
+  // ---- The session, and the heartbeat that watches its connection: the
+  // page sends "h" when it has sent none for a while and the program
+  // answers at once; no answer in time is a lost connection.
+  const HEARTBEAT_EVERY_MS = 1500;
+  const HEARTBEAT_ANSWER_MS = 2500;
   let ws = null;
+  let opened = false;
+  let typedYet = false;
+  let heartbeatSent = null;  // when the unanswered heartbeat went
+  let heartbeatLast = 0;
   function connect() {
     ended = false;
     endCode = null;
+    opened = false;
+    typedYet = false;
+    heartbeatSent = null;
     clearScreen();
     statusEl.textContent = '';
     const scheme = location.protocol === 'https:' ? 'wss://' : 'ws://';
     ws = new WebSocket(scheme + location.host + '/session');
-    ws.onmessage = (ev) => { if (typeof ev.data === 'string') apply(ev.data); };
+    ws.onopen = () => {
+      opened = true;
+      ws.send(sessionSettings());
+      heartbeatLast = performance.now();
+    };
+    ws.onmessage = (ev) => {
+      heartbeatSent = null;
+      if (typeof ev.data === 'string') apply(ev.data);
+    };
     ws.onclose = (ev) => finish(ev.code);
+  }
+  setInterval(() => {
+    if (!ws || ws.readyState !== WebSocket.OPEN || ended) return;
+    const now = performance.now();
+    if (heartbeatSent !== null) {
+      if (now - heartbeatSent > HEARTBEAT_ANSWER_MS) lose();
+    } else if (now - heartbeatLast >= HEARTBEAT_EVERY_MS) {
+      ws.send('h');
+      heartbeatSent = heartbeatLast = now;
+    }
+  }, 250);
+  // The connection is given up: nothing typed from now on is sent, then
+  // or later; Enter starts a new session.
+  function lose() {
+    const old = ws;
+    old.onclose = old.onmessage = null;
+    old.close();
+    finish(null);
   }
   // Why the session ended, from its close code: the server full, stopped,
   // the session idle, the program's own end, or the connection lost (the
@@ -242,10 +355,11 @@
         return 'Your Keyquill session ended because nothing was typed for ' +
             'a long time. Press Enter to start again.';
     }
-    return (endCode !== null
-        ? 'Keyquill has ended.'
-        : 'Your Keyquill session has ended: the connection to it was lost.') +
-        ' Press Enter to start again.';
+    if (endCode !== null) return 'Keyquill has ended. Press Enter to start again.';
+    if (!opened)
+      return 'Keyquill cannot be reached. Press Enter to try again.';
+    return 'Your Keyquill session has ended: the connection to it was lost. ' +
+        'Keys typed now are not sent. Press Enter to start again.';
   }
   function finish(code) {
     if (ended) return;
@@ -255,9 +369,19 @@
     statusEl.textContent = text;
     announce(text);
   }
+  // A key while there is no session: a low tone and a word.
+  function refuse() {
+    beep(220, 0.15);
+    speak('Not sent.');
+  }
+  window.addEventListener('beforeunload', (e) => {
+    if (ended || !typedYet) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
 
   // ---- Keys.
-  const held = new Set();
+  const down = new Set();
   function flags(e) {
     const mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) |
         (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0);
@@ -266,65 +390,218 @@
         (e.getModifierState('ScrollLock') ? 4 : 0);
     return [mods, locks];
   }
-  function send(action, e) {
-    if (!ws || ws.readyState !== WebSocket.OPEN || !e.code) return;
-    const [mods, locks] = flags(e);
-    const key = [...e.key].length === 1 ? e.key : '';
-    ws.send(action + e.code + ',' + e.location + ',' + mods + ',' + locks +
-        ',' + key);
+  function sendRaw(message) {
+    if (!ws || ws.readyState !== WebSocket.OPEN || ended) return false;
+    ws.send(message);
+    heartbeatLast = performance.now();
+    typedYet = true;
+    return true;
   }
-  // The page's own key: the screen's text for the screen reader.
-  function isReviewKey(e) {
-    return e.code === 'KeyR' && e.altKey && e.shiftKey && !e.ctrlKey &&
-        !e.metaKey;
+  function sendKey(action, code, e) {
+    const [mods, locks] = e ? flags(e) : [0, 0];
+    const key = e && [...e.key].length === 1 ? e.key : '';
+    sendRaw(action + code + ',' + (e ? e.location : 0) + ',' + mods + ',' +
+        locks + ',' + key);
   }
+  // Keys a touch keyboard reports by name without a code.
+  const NAMED = {Enter: 'Enter', Backspace: 'Backspace', Tab: 'Tab',
+    Escape: 'Escape', ArrowUp: 'ArrowUp', ArrowDown: 'ArrowDown',
+    ArrowLeft: 'ArrowLeft', ArrowRight: 'ArrowRight'};
+  // The browser's zoom stays the browser's.
+  function isZoomKey(e) {
+    return e.ctrlKey && !e.altKey &&
+        ['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract',
+         'Numpad0'].includes(e.code);
+  }
+  // The page's own keys, Alt+Shift and a letter.
+  const pageKeys = {
+    KeyR: openReview,
+    KeyG: () => speak(lastSaid || 'Nothing has been said yet.'),
+    KeyO: leaveForSettings,
+  };
+  function pageKeyOf(e) {
+    if (!e.altKey || !e.shiftKey || e.ctrlKey || e.metaKey) return null;
+    return pageKeys[e.code] || null;
+  }
+  function onKeyDown(e) {
+    // A touch keyboard's character, or one being composed: the input
+    // event brings it.
+    if (e.isComposing || e.keyCode === 229) return;
+    // Command and Windows-key combinations stay the system's.
+    if (e.metaKey || isZoomKey(e)) return;
+    const code = e.code || NAMED[e.key];
+    if (!code) return;
+    e.preventDefault();
+    startAudio();
+    becomeReady();
+    const pageKey = pageKeyOf(e);
+    if (pageKey) {
+      if (!e.repeat) pageKey();
+      return;
+    }
+    if (ended) {
+      if (e.repeat) return;
+      if (e.key === 'Enter') connect();
+      else if (!/^(Shift|Control|Alt)/.test(code)) refuse();
+      return;
+    }
+    down.add(code);
+    sendKey(e.repeat ? 'r' : 'd', code, e);
+  }
+  function onKeyUp(e) {
+    const code = e.code || NAMED[e.key];
+    if (e.metaKey || !down.has(code)) return;
+    e.preventDefault();
+    down.delete(code);
+    sendKey('u', code, e);
+  }
+  app.addEventListener('keydown', onKeyDown);
+  app.addEventListener('keyup', onKeyUp);
+  // Keys held when the page loses the keyboard are let go.
+  app.addEventListener('blur', () => {
+    for (const code of down) sendRaw('u' + code + ',0,0,0,');
+    down.clear();
+  });
+
+  // Text from a touch keyboard: typed characters, a composed word as it
+  // grows, deletions and line breaks, each sent as it comes; the field is
+  // emptied again.
+  let composed = '';
+  function typeText(text) {
+    if (!text) return;
+    if (ended) { refuse(); return; }
+    startAudio();
+    becomeReady();
+    sendRaw('t' + text);
+  }
+  function namedKey(code) {
+    if (ended) { refuse(); return; }
+    startAudio();
+    becomeReady();
+    sendKey('d', code, null);
+    sendKey('u', code, null);
+  }
+  app.addEventListener('input', (e) => {
+    switch (e.inputType) {
+      case 'insertCompositionText': {
+        const data = e.data || '';
+        if (data.startsWith(composed)) typeText(data.slice(composed.length));
+        composed = data;
+        return;  // the field keeps the word until it is composed
+      }
+      case 'insertText':
+      case 'insertReplacementText':
+        typeText(e.data);
+        break;
+      case 'insertLineBreak':
+      case 'insertParagraph':
+        namedKey('Enter');
+        break;
+      case 'deleteContentBackward':
+        namedKey('Backspace');
+        break;
+    }
+    app.value = '';
+  });
+  app.addEventListener('compositionend', (e) => {
+    const data = e.data || '';
+    if (data.startsWith(composed)) typeText(data.slice(composed.length));
+    composed = '';
+    app.value = '';
+  });
+
+  // ---- A touch screen: on the first tap, what works and what does not,
+  // and the buttons for the keys a touch keyboard lacks.
+  let touched = false;
+  document.addEventListener('pointerdown', (e) => {
+    if (e.pointerType !== 'touch' || touched) return;
+    touched = true;
+    touchKeys.hidden = false;
+    speak('A hardware keyboard works best with Keyquill. A touch keyboard ' +
+        'has no Escape, arrow or F keys: the buttons below the screen ' +
+        'type them.');
+  });
+  for (const button of touchKeys.querySelectorAll('button')) {
+    button.addEventListener('click', () => namedKey(button.dataset.code));
+  }
+
+  // ---- The page's keys and the way out of the tutor.
+  let leaving = false;  // focus leaves the tutor on purpose
   function openReview() {
+    leaving = true;
     review.textContent = screenText();
     review.hidden = false;
     review.focus();
+    leaving = false;
   }
   function closeReview() {
     review.hidden = true;
     app.focus();
   }
   review.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape' || isReviewKey(e)) {
+    if (e.key === 'Escape' || (pageKeyOf(e) === openReview)) {
       e.preventDefault();
       closeReview();
     }
   });
-  app.addEventListener('keydown', (e) => {
-    if (e.isComposing) return;
-    // Command and Windows-key combinations stay the system's.
-    if (e.metaKey) return;
-    e.preventDefault();
-    startAudio();
-    if (isReviewKey(e)) {
-      if (!e.repeat) openReview();
-      return;
-    }
-    if (ended) {
-      if (e.key === 'Enter' && !e.repeat) connect();
-      return;
-    }
-    held.add(e.code);
-    send(e.repeat ? 'r' : 'd', e);
-  });
-  app.addEventListener('keyup', (e) => {
-    if (e.metaKey || !held.has(e.code)) return;
-    e.preventDefault();
-    held.delete(e.code);
-    send('u', e);
-  });
-  // Keys held when the page loses the keyboard are let go.
-  app.addEventListener('blur', () => {
-    for (const code of held) {
-      if (ws && ws.readyState === WebSocket.OPEN) ws.send('u' + code + ',0,0,0,');
-    }
-    held.clear();
-  });
+  function leaveForSettings() {
+    leaving = true;
+    echoBox.focus();
+    leaving = false;
+  }
   document.addEventListener('mousedown', (e) => {
-    if (!e.target.closest('#controls')) { e.preventDefault(); app.focus(); }
+    if (e.target.closest('#controls')) { leaving = true; return; }
+    if (e.target !== app) { e.preventDefault(); app.focus(); }
+  });
+  document.addEventListener('mouseup', () => { leaving = false; });
+
+  // A screen reader that keeps its own keys takes focus off the tutor
+  // (its browse mode moves to the page's text) without a click or one of
+  // the page's keys: it is told once how to give the keys to Keyquill.
+  let hintGiven = false;
+  function readerHint() {
+    const ua = navigator.userAgent;
+    if (/Windows/.test(ua))
+      return 'Press NVDA plus Space, or Insert plus Z in JAWS, to type into Keyquill.';
+    if (/Macintosh/.test(ua))
+      return 'Turn Quick Nav off, Left and Right Arrow together, to type into Keyquill.';
+    if (/CrOS/.test(ua)) return 'Click the tutor\'s screen to type into Keyquill.';
+    if (/Linux/.test(ua) && !/Android/.test(ua))
+      return 'Press Orca key plus A to type into Keyquill.';
+    return 'Turn your screen reader\'s focus mode on to type into Keyquill.';
+  }
+  app.addEventListener('focusout', (e) => {
+    if (leaving || (e.relatedTarget && controls.contains(e.relatedTarget)))
+      return;
+    setTimeout(() => {
+      if (hintGiven || !document.hasFocus() || leaving) return;
+      const now = document.activeElement;
+      if (now === app || now === review || controls.contains(now) ||
+          touchKeys.contains(now))
+        return;
+      hintGiven = true;
+      speak(readerHint());
+    }, 300);
+  });
+  // The same when the reader's browse mode moves the document's caret
+  // while the field keeps the focus (Orca's, after Orca+A).
+  const frame = document.getElementById('frame');
+  document.addEventListener('selectionchange', () => {
+    if (hintGiven || document.activeElement !== app) return;
+    const at = document.getSelection().anchorNode;
+    if (!at || frame.contains(at) || at === frame.parentNode) return;
+    hintGiven = true;
+    speak(readerHint());
+  });
+  // A key that reaches the page while the focus is nowhere in it was
+  // meant for the tutor: the field takes the focus back, and the key.
+  document.addEventListener('keydown', (e) => {
+    const at = e.target;
+    if (at === app || at === review || controls.contains(at) ||
+        touchKeys.contains(at))
+      return;
+    app.focus();
+    onKeyDown(e);
   });
 
   // For tests: a record of the tones, kept only when asked for.
@@ -337,4 +614,5 @@
 
   connect();
   app.focus();
+  settleWhenFocused();
 })();
