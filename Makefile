@@ -14,7 +14,9 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 # packages locked in tests/web/package-lock.json, and again through a
 # private nginx with a certificate openssl makes.
 TEST_PACKAGES := brltty python3 python3-pyte chromium nodejs npm nginx openssl
-BENCH_PACKAGES := libbenchmark-dev python3
+# The benchmarks beside gtypist run it as the peer and follow the screens
+# with pyte.
+BENCH_PACKAGES := libbenchmark-dev python3 python3-pyte gtypist
 DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian pkgconf
 DEB_BUILD ?= build-deb
 

@@ -40,7 +40,11 @@ import tempfile
 import termios
 import time
 
-import pyte
+try:
+    import pyte
+except ImportError:
+    sys.exit("needs pyte: apt-get install python3-pyte, and run Debian's "
+             "python3 (/usr/bin/python3)")
 
 COLS, ROWS = 80, 25
 GTYPIST_LESSONS = "/usr/share/gtypist/gtypist.typ"
