@@ -455,14 +455,6 @@ function listeningInode(port) {
   return null;
 }
 
-function socketsOf(pid) {
-  const out = [];
-  for (const fd of fs.readdirSync(`/proc/${pid}/fd`)) {
-    try { out.push(fs.readlinkSync(`/proc/${pid}/fd/${fd}`)); } catch {}
-  }
-  return out;
-}
-
 // The newest of the server's children (the last connection it took).
 // Pages under the server's strict policy: the session works with it and
 // nothing is refused; a session killed ends alone and its page says so;
@@ -545,15 +537,14 @@ async function main() {
     await sessionsAndFaults(browser);
     // Every ended run has been reaped; the rest end with the server. None
     // holds the server's listening socket.
-    await sleep(500);
+    assert.deepEqual(await serverProcess.unreapedChildrenOf(server.pid), []);
     const children = serverProcess.childrenOf(server.pid);
-    assert.deepEqual(children.filter(([, state]) => state === 'Z'), []);
     const listening = listeningInode(Number(new URL(url).port));
     assert.ok(listening, 'the listening socket found');
     assert.ok(children.length > 0, 'a run still going');
-    assert.ok(socketsOf(server.pid).includes(`socket:[${listening}]`));
+    assert.ok(serverProcess.socketsOf(server.pid).includes(`socket:[${listening}]`));
     for (const [pid] of children) {
-      assert.ok(!socketsOf(pid).includes(`socket:[${listening}]`),
+      assert.ok(!serverProcess.socketsOf(pid).includes(`socket:[${listening}]`),
                 `connection process ${pid} holds the listening socket`);
     }
     await browser.close();

@@ -159,11 +159,7 @@ function processOf(serverPid, serverPort, clientPort) {
         f[2].endsWith(':' + hex(clientPort))) inode = f[9];
   }
   for (const [pid] of childrenOf(serverPid)) {
-    for (const fd of fs.readdirSync(`/proc/${pid}/fd`)) {
-      try {
-        if (fs.readlinkSync(`/proc/${pid}/fd/${fd}`) === `socket:[${inode}]`) return pid;
-      } catch {}
-    }
+    if (serverProcess.socketsOf(pid).includes(`socket:[${inode}]`)) return pid;
   }
   return null;
 }

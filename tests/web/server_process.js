@@ -49,11 +49,52 @@ function childrenOf(pid) {
 function newestChildOf(pid) {
   let newest = null;
   for (const [child] of childrenOf(pid)) {
-    const stat = fs.readFileSync(`/proc/${child}/stat`, 'utf8');
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${child}/stat`, 'utf8');
+    } catch {
+      continue;  // ended since the list was made
+    }
     const started = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
     if (!newest || started >= newest.started) newest = {child, started};
   }
   return newest && newest.child;
 }
 
-module.exports = {startServer, childrenOf, newestChildOf};
+// What process `pid` has open that is a socket: "socket:[INODE]" each.
+// A process that has ended holds none. (The server's connection processes
+// end at any moment: an idle connection the browser kept open ends after
+// its request time.)
+function socketsOf(pid) {
+  let fds;
+  try {
+    fds = fs.readdirSync(`/proc/${pid}/fd`);
+  } catch {
+    return [];
+  }
+  const out = [];
+  for (const fd of fds) {
+    try {
+      const target = fs.readlinkSync(`/proc/${pid}/fd/${fd}`);
+      if (target.startsWith('socket:')) out.push(target);
+    } catch {}
+  }
+  return out;
+}
+
+// The children of `pid` that have ended and are still not reaped after
+// `ms`: one that ended just before the look is reaped a moment later, one
+// the server forgets stays.
+async function unreapedChildrenOf(pid, ms = 5000) {
+  const end = Date.now() + ms;
+  let zombies;
+  do {
+    zombies = childrenOf(pid).filter(([, state]) => state === 'Z');
+    if (zombies.length === 0) break;
+    await new Promise((r) => setTimeout(r, 50));
+  } while (Date.now() < end);
+  return zombies;
+}
+
+module.exports = {startServer, childrenOf, newestChildOf, socketsOf,
+                  unreapedChildrenOf};
