@@ -64,6 +64,9 @@ class Session {
     throw new Error(`screen never showed ${what || pattern}:\n${text}`);
   }
   // The next announcement matching `pattern`, after those seen so far.
+  // The utterances of one message are one announcement, a line apart, and
+  // how many share one depends on how fast the program takes the keys: an
+  // utterance that may follow others is looked for after ^ or a newline.
   async waitSaid(pattern, what, timeout = 5000) {
     const end = Date.now() + timeout;
     let all = [];

@@ -118,9 +118,11 @@ async function drill(s) {
   await s.waitSaid(/^a s d f space$/, 'the first word spelled, as one');
   // One wrong key in the second word: the error cue, then the rest of the
   // word spelled.
-  // (Typed this fast, the next key cuts the second word's spelling short.)
+  // (Typed this fast, the next key cuts the second word's spelling short,
+  // and keys the program takes at once are echoed in one announcement with
+  // the spelling.)
   await s.type('asdf asd');
-  await s.waitSaid(/^a s d f/, 'the second word');
+  await s.waitSaid(/(?:^|\n)a s d f/, 'the second word');
   await sleep(300);
   await s.sayings();
   const typed = performance.now();
@@ -151,13 +153,17 @@ async function game(s) {
   await s.waitScreen(/Davoz Azadaz drill/);
   await s.press('Enter');
   const words = [];
+  // A word spelled, after the echo of the last key when both are said as
+  // one.
+  const spelled = /(?:^|\n)([a-z](?: [a-z])+)$/;
   for (const word of ['asdf', 'asdf', 'fdsa']) {
-    const said = await s.waitSaid(/^[a-z](?: [a-z])+$/, 'a game word', 8000);
-    assert.equal(said.text, [...word].join(' '));
-    words.push(said.text);
+    const said = await s.waitSaid(spelled, 'a game word', 8000);
+    const heard = spelled.exec(said.text)[1];
+    assert.equal(heard, [...word].join(' '));
+    words.push(heard);
     await s.type(word);
   }
-  await s.waitSaid(/^[a-z](?: [a-z])+$/, 'the fourth word', 8000);
+  await s.waitSaid(spelled, 'the fourth word', 8000);
   await backToMenu(s);
   return words;
 }
@@ -170,7 +176,7 @@ async function openTyping(s) {
   await s.sayings();
   await s.type('the cat sat');
   await s.press('Tab');
-  const tab = await s.waitSaid(/^s a t$/, 'Tab spelling the last word');
+  const tab = await s.waitSaid(/(?:^|\n)s a t$/, 'Tab spelling the last word');
   await s.page.keyboard.down('Shift');
   await s.press('Tab');
   await s.page.keyboard.up('Shift');
