@@ -1,5 +1,6 @@
 #include "screen/speech_line.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,19 @@ void CloseSpeechLine() { CloseTopWindow(); }
 void SpeechPause() {
   const int pauseMs = CurrentPresentation().speechWordPauseMs;
   if (pauseMs > 0) kit::WaitForKeyUntil(kit::NowMs() + pauseMs);
+}
+
+// Before the first of whole rows, the pause needs only to keep what was
+// drawn before out of the terminal's report of the row: a terminal reports
+// the changes it has drawn about every 15 ms. Longer, and a word said after
+// a typed key reaches Orca after that key's echo, which holds it back until
+// the next key silences both.
+constexpr int kWholeRowsLeadPauseMs = 30;
+
+void LeadPause() {
+  if (!SpeechLineWholeRows) return SpeechPause();
+  const int ms = std::min(SpeechWordPauseMs, kWholeRowsLeadPauseMs);
+  if (ms > 0) kit::WaitForKeyUntil(kit::NowMs() + ms);
 }
 
 // Columns of row 1, first to last.
@@ -199,7 +213,7 @@ void Say(std::string_view text, bool spelled, bool names,
   // What was drawn just before, and the opened line, get the same pause as
   // a word, so that a screen reader that compares screens does not take
   // them together with the first word.
-  SpeechPause();
+  LeadPause();
   // Whole rows: the words are gathered first, and written at the end.
   std::vector<std::string> gathered;
   auto speak = [&gathered](std::string_view word) {

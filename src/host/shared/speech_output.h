@@ -25,6 +25,10 @@ class SpeechOutput {
   // One that only shows the words beside it leaves the line to the
   // student's screen reader.
   virtual bool ReplacesSpeechLine() const { return true; }
+  // Whether what it is given reaches the student now: false while its
+  // server or socket is gone (the speech line is then on the screen
+  // instead). Never blocks.
+  virtual bool Reachable() const { return true; }
   // Whether this output shows the model while a typing line waits (see
   // ModelAwaits); the echo of the keys typed into the line is then left out
   // of its utterances, since the model moving on says the same.

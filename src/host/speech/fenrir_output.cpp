@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,13 +28,31 @@ class FenrirBackend : public SpeechBackend {
   explicit FenrirBackend(const sockaddr_un& address) : address_(address) {}
   bool Open() override { return true; }
   void Speak(const std::vector<std::string>& utterances) override {
-    SendFenrirMessage(address_, FenrirOutput::SayMessage(utterances),
-                      kSendTimeoutMs, true);
+    // Back after it was gone: a Fenrir started again reads the screen
+    // again, so its reading goes off first.
+    if (!reachable_) Check();
+    if (reachable_)
+      reachable_ = SendFenrirMessage(address_,
+                                     FenrirOutput::SayMessage(utterances),
+                                     kSendTimeoutMs, true);
   }
   void Close() override {}
+  void Check() override {
+    if (reachable_) {
+      // Gone with its socket file; a socket that is still there is tried
+      // with the next message.
+      struct stat st {};
+      reachable_ = lstat(address_.sun_path, &st) == 0;
+      return;
+    }
+    reachable_ = SendFenrirMessage(address_, FenrirOutput::kReadingOff,
+                                   kSendTimeoutMs, true);
+  }
+  bool Reachable() const override { return reachable_; }
 
  private:
   sockaddr_un address_;
+  bool reachable_ = true;
 };
 
 // Gives Fenrir its settings back when this copy is the last to use the
@@ -167,6 +186,8 @@ FenrirOutput::~FenrirOutput() { Close(); }
 void FenrirOutput::Speak(const std::vector<std::string>& utterances) {
   if (!closed_ && !utterances.empty()) queue_->Push(utterances);
 }
+
+bool FenrirOutput::Reachable() const { return queue_->Reachable(); }
 
 bool FenrirOutput::SpeaksHighlight(bool afterDraw) const {
   // Fenrir reads the line the cursor moves to, but not when the cursor

@@ -48,6 +48,9 @@ class FenrirOutput : public SpeechOutput {
   ~FenrirOutput() override;
   void Speak(const std::vector<std::string>& utterances) override;
   bool SpeaksHighlight(bool afterDraw) const override;
+  // False while the socket is gone; it is tried again every second or so,
+  // and Fenrir's reading is turned off again when it is back.
+  bool Reachable() const override;
   // Sends what is still queued (waiting briefly), then gives Fenrir its
   // settings back when no other copy uses the socket, and waits for the
   // guardian to have done so. Safe to call twice.

@@ -52,8 +52,24 @@ void SpeechHost::AddOutputs(const std::vector<SpeechOutput*>& outputs) {
     if (!out) continue;
     listeners_.push_back({out, {}});
     outputs_.push_back(out);
-    if (out->ReplacesSpeechLine()) speaks_ = true;
+    if (out->ReplacesSpeechLine()) replacing_ = true;
   }
+  speaks_ = replacing_;
+  LookAtOutputs();
+}
+
+void SpeechHost::LookAtOutputs() {
+  if (!replacing_ || windowOpen_) return;
+  bool reachable = false;
+  for (SpeechOutput* out : outputs_)
+    if (out->ReplacesSpeechLine() && out->Reachable()) reachable = true;
+  if (reachable == speaks_) return;
+  speaks_ = reachable;
+  if (lineMoved_) lineMoved_(!reachable);
+  if (!reachable) return;
+  // Back: said once, after whatever was pending.
+  FlushSpeech();
+  for (SpeechOutput* out : outputs_) out->Speak({kSpeechBack});
 }
 
 void SpeechHost::Find() {
@@ -140,6 +156,7 @@ void SpeechHost::SpeechWindow(const VideoState& video, bool open) {
   Settle();
   if (open == windowOpen_) return;
   if (open) {
+    LookAtOutputs();
     for (Listener& l : listeners_) l.utterances.SayBegins();
     savedRow_ = video.cells[0];
     // The window has already put the cursor on row 1: keep the one shown.
@@ -193,12 +210,14 @@ void SpeechHost::FlushSpeech() {
 }
 
 void SpeechHost::Wait(int64_t deadlineMs, KeySink& sink) {
+  const int64_t now = inner_.NowMs();
   // Only a wait that may block ends an utterance: the kit's look for a
   // waiting key (a deadline of now) does not. The program shows the screen
   // before such a wait, so the outputs can be found now.
-  if (deadlineMs < 0 || deadlineMs > inner_.NowMs()) {
+  if (deadlineMs < 0 || deadlineMs > now) {
     Settle();
     FlushSpeech();
+    LookAtOutputs();
   }
   if (outputs_.empty()) return inner_.Wait(deadlineMs, sink);
   PressWatch watch(sink, outputs_);

@@ -89,6 +89,17 @@ class SpeechHost : public Host, public HeardObserver {
   // Hands what is still pending to the output (at the end of the run).
   void FlushSpeech();
 
+  // Told when the speech line moves to the screen (true: the output is
+  // gone) and back to the output, so that the words get their pause on
+  // the screen only.
+  void OnSpeechLineMoved(std::function<void(bool onScreen)> moved) {
+    lineMoved_ = std::move(moved);
+  }
+
+  // Said through the outputs once when a speech output that was gone
+  // (the speech line on the screen meanwhile) is back.
+  static constexpr const char* kSpeechBack = "Speech is back.";
+
  private:
   void AddOutputs(const std::vector<SpeechOutput*>& outputs);
   // Finds the outputs, once, when they are first needed.
@@ -112,7 +123,13 @@ class SpeechHost : public Host, public HeardObserver {
   std::function<Found()> find_;
   std::vector<Listener> listeners_;
   std::vector<SpeechOutput*> outputs_;  // the same, for the key watch
-  bool speaks_ = false;                 // an output replaces the speech line
+  // An output replaces the speech line: one is there, and reachable (as
+  // last looked, while no speech window was open).
+  bool speaks_ = false;
+  bool replacing_ = false;  // there is such an output at all
+  std::function<void(bool)> lineMoved_;
+  // Looks whether the replacing outputs are reachable, between windows.
+  void LookAtOutputs();
   bool modelWaiting_ = false;           // a typing line is waiting for keys
   bool wordsOverRow_ = false;
 

@@ -30,6 +30,7 @@ struct SpeechQueue::State {
   bool done = false;    // the thread has finished
   int openResult = -1;  // -1 not yet, 0 failed, 1 open
   std::atomic<bool> lost{false};
+  std::atomic<bool> reachable{true};
   std::atomic<int64_t> busySince{0};  // 0 while not in a back-end call
 
   void Run() {
@@ -46,7 +47,18 @@ struct SpeechQueue::State {
         std::vector<std::string> batch;
         {
           std::unique_lock<std::mutex> lock(mutex);
-          changed.wait(lock, [&] { return finishing || !batches.empty(); });
+          const bool woken = changed.wait_for(
+              lock, std::chrono::milliseconds(kCheckEveryMs),
+              [&] { return finishing || !batches.empty(); });
+          if (!woken) {
+            lock.unlock();
+            if (lost) continue;
+            busySince = SteadyMs();
+            backend->Check();
+            reachable = backend->Reachable();
+            busySince = 0;
+            continue;
+          }
           if (batches.empty()) break;
           batch = std::move(batches.front());
           batches.pop_front();
@@ -54,6 +66,7 @@ struct SpeechQueue::State {
         if (lost) continue;  // given up: drop what is left
         busySince = SteadyMs();
         backend->Speak(batch);
+        reachable = backend->Reachable();
         busySince = 0;
       }
       busySince = SteadyMs();
@@ -102,6 +115,10 @@ bool SpeechQueue::Lost() const {
   const int64_t since = state_->busySince;
   if (since != 0 && SteadyMs() - since > kStuckMs) state_->lost = true;
   return state_->lost;
+}
+
+bool SpeechQueue::Reachable() const {
+  return !Lost() && state_->reachable;
 }
 
 void SpeechQueue::Push(std::vector<std::string> batch) {

@@ -21,6 +21,12 @@ class SpeechBackend {
   virtual void Speak(const std::vector<std::string>& utterances) = 0;
   // On the speech thread, last (not called when Open failed).
   virtual void Close() = 0;
+  // On the speech thread, every so often while no batch waits: find out
+  // whether the server or socket is still there (or back).
+  virtual void Check() {}
+  // On the speech thread, after each call: whether the last call found the
+  // server or socket there.
+  virtual bool Reachable() const { return true; }
 };
 
 class SpeechQueue {
@@ -29,6 +35,8 @@ class SpeechQueue {
   // as stuck.
   static constexpr int64_t kStuckMs = 1500;
   static constexpr size_t kMaxBatches = 1024;
+  // How often the back end is checked while nothing is said.
+  static constexpr int kCheckEveryMs = 1000;
 
   explicit SpeechQueue(std::unique_ptr<SpeechBackend> backend);
   ~SpeechQueue();  // Finish(0) unless finished
@@ -46,6 +54,9 @@ class SpeechQueue {
   void Finish(int waitMs);
   // Whether the back end was given up (stuck, failed or too slow to open).
   bool Lost() const;
+  // Whether the back end's server or socket was there when last used or
+  // checked (and the back end is not given up).
+  bool Reachable() const;
 
  private:
   struct State;

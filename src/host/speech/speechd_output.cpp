@@ -1,6 +1,7 @@
 #include "host/speech/speechd_output.h"
 
 #include <libspeechd.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -63,6 +64,20 @@ class SpeechdBackend : public SpeechBackend {
     connection_ = nullptr;
   }
 
+  void Check() override {
+    if (!connection_) {
+      if (std::chrono::steady_clock::now() >= retryAt_) Connect();
+      return;
+    }
+    // A server that has gone closed the socket: nothing is waiting to be
+    // read in single mode, so a read that finds the end tells.
+    char byte;
+    if (recv(connection_->socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+      Drop();
+  }
+
+  bool Reachable() const override { return connection_ != nullptr; }
+
  private:
   bool Connect() {
     char* error = nullptr;
@@ -108,6 +123,8 @@ SpeechdOutput::~SpeechdOutput() { Close(); }
 void SpeechdOutput::Speak(const std::vector<std::string>& utterances) {
   if (!closed_ && !utterances.empty()) queue_->Push(utterances);
 }
+
+bool SpeechdOutput::Reachable() const { return queue_->Reachable(); }
 
 void SpeechdOutput::Close() {
   if (closed_) return;

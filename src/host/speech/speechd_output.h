@@ -26,6 +26,9 @@ class SpeechdOutput : public SpeechOutput {
 
   ~SpeechdOutput() override;
   void Speak(const std::vector<std::string>& utterances) override;
+  // False while the server is gone; it is looked for again every few
+  // seconds.
+  bool Reachable() const override;
   // Lets what is queued go to the server, waiting briefly. Safe to call
   // twice.
   void Close();

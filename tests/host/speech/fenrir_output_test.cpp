@@ -361,6 +361,36 @@ TEST(FenrirOutputTest, KilledCopiesGiveReadingBackWhenTheLastIsGone) {
   prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
+// Waits (at most a few seconds) until `want` holds.
+template <typename F>
+bool Eventually(F want) {
+  for (int i = 0; i < 500 && !want(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return want();
+}
+
+TEST(FenrirOutputTest, ASocketThatGoesAndComesBackIsTakenAgain) {
+  test::FenrirStandIn fenrir;
+  std::unique_ptr<FenrirOutput> out = FenrirOutput::Open({fenrir.Path()}, "");
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->Reachable());
+  ASSERT_EQ(fenrir.WaitForMessages(1).size(), 1u);
+  fenrir.Vanish();
+  out->Speak({"said to no one"});
+  EXPECT_TRUE(Eventually([&] { return !out->Reachable(); }));
+  fenrir.Return();
+  EXPECT_TRUE(Eventually([&] { return out->Reachable(); }));
+  out->Speak({"back"});
+  // Fenrir started again reads the screen: its reading goes off again
+  // before anything is said.
+  const std::vector<std::string> got = fenrir.WaitForMessages(3);
+  ASSERT_GE(got.size(), 3u) << testing::PrintToString(got);
+  EXPECT_EQ(got[0], FenrirOutput::kReadingOff);
+  EXPECT_EQ(got[1], FenrirOutput::kReadingOff);
+  EXPECT_EQ(got[2], "command say back");
+  out->Close();
+}
+
 TEST(FenrirOutputTest, NoOutputWithoutASocketThatAnswers) {
   test::FenrirStandIn fenrir;
   LockDir locks;

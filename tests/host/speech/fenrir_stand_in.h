@@ -51,6 +51,26 @@ class FenrirStandIn {
     rmdir(dir_.c_str());
   }
 
+  // Fenrir gone with its socket, and back on the same path.
+  void Vanish() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    stop_ = false;
+    close(listener_);
+    listener_ = -1;
+    unlink(path_.c_str());
+  }
+  void Return() {
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path_.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address),
+             sizeof address) == 0 &&
+        listen(listener_, 16) == 0)
+      Serve();
+  }
+
   const std::string& Path() const { return path_; }
   const std::string& Dir() const { return dir_; }
 

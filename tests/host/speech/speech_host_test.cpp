@@ -243,6 +243,58 @@ TEST(SpeechHostFindTest, TheOutputsAreFoundAfterTheFirstScreenBeforeAWord) {
   }
 }
 
+// An output whose server goes away (and comes back) while the program
+// runs.
+class DyingOutput : public RecordingOutput {
+ public:
+  bool Reachable() const override { return up; }
+  bool up = true;
+};
+
+TEST_F(SpeechHostTest, WhileTheOutputIsGoneTheSpeechLineIsOnTheScreen) {
+  DyingOutput output;
+  Start(&output);
+  SetPresentation({.speechWordPauseMs = 0});
+  std::vector<bool> moves;
+  speech->OnSpeechLineMoved([&moves](bool onScreen) {
+    moves.push_back(onScreen);
+    SetPresentation({.speechWordPauseMs = onScreen ? 10 : 0});
+  });
+  const int64_t before = kit::NowMs();
+  Say("ab cd", false, false, {});
+  EXPECT_EQ(kit::NowMs(), before);
+  kit::WaitForKeyUntil(kit::NowMs() + 100);
+  for (const auto& f : HeardFrames())
+    EXPECT_EQ(Row(f.shown, 1).substr(0, 31), kTitle);  // nothing of it shown
+
+  output.up = false;
+  kit::WaitForKeyUntil(kit::NowMs() + 100);  // a wait notices it
+  display.frames.clear();
+  Say("ef gh", false, false, {});
+  std::vector<std::string> words;
+  for (const auto& f : HeardFrames()) words.push_back(Row(f.shown, 1));
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].substr(0, 3), "ef ");
+  EXPECT_EQ(words[1].substr(0, 6), "   gh ");
+  EXPECT_GE(kit::NowMs(), before + 200 + 30);  // three pauses on the screen
+
+  output.batches.clear();
+  output.up = true;
+  kit::WaitForKeyUntil(kit::NowMs() + 100);
+  kit::WaitForKeyUntil(kit::NowMs() + 100);
+  display.frames.clear();
+  Say("ij", false, false, {});
+  kit::WaitForKeyUntil(kit::NowMs() + 100);
+  for (const auto& f : HeardFrames())
+    EXPECT_EQ(Row(f.shown, 1).substr(0, 31), kTitle);
+  EXPECT_EQ(moves, (std::vector<bool>{true, false}));
+  // Said once that it is back, then the words as before.
+  EXPECT_EQ(output.batches,
+            (std::vector<std::vector<std::string>>{{"ef gh"},
+                                                   {SpeechHost::kSpeechBack},
+                                                   {"ij"}}));
+}
+
 // An output that speaks highlighted items (speech-dispatcher's) gets each
 // as an utterance of its own, after what was written before it.
 TEST_F(SpeechHostTest, EachHighlightedItemIsAnUtteranceOfItsOwn) {
