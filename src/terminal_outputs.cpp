@@ -85,9 +85,15 @@ SpeechHost::Found TerminalOutputs::Find() {
   if (choice == SpeechChoice::Speechd) speechd_ = SpeechdOutput::Open();
   speech_ =
       fenrir_ ? static_cast<SpeechOutput*>(fenrir_.get()) : speechd_.get();
-  // Spoken elsewhere, the words need no time on the screen.
+  // Spoken elsewhere, the words need no time on the screen; they get it
+  // back while the output is gone.
+  screenPauseMs_ = presentation_.speechWordPauseMs;
   if (speech_) presentation_.speechWordPauseMs = 0;
   return {{speech_, braille_.get()}, orca};
+}
+
+void TerminalOutputs::SpeechLineMoved(bool onScreen) {
+  presentation_.speechWordPauseMs = onScreen ? screenPauseMs_ : 0;
 }
 
 void TerminalOutputs::SayNotice(std::string_view text) {

@@ -43,6 +43,10 @@ class TerminalOutputs {
   // terminal's size notice), and the braille display shows it.
   void SayNotice(std::string_view text);
 
+  // The speech output went (`onScreen`: the speech line is on the screen
+  // meanwhile) or came back: the words' pause on the screen with it.
+  void SpeechLineMoved(bool onScreen);
+
   // Gives the readers their settings back.
   void Close();
 
@@ -53,6 +57,7 @@ class TerminalOutputs {
   std::unique_ptr<FenrirOutput> fenrir_;
   std::unique_ptr<SpeechdOutput> speechd_;
   SpeechOutput* speech_ = nullptr;  // fenrir_ or speechd_, if either
+  int screenPauseMs_ = 0;  // the words' pause when they are on the screen
 };
 
 }  // namespace kq

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/audio/speaker_tones.h"
+#include "host/speech/orca_caret.h"
 #include "host/speech/speech_host.h"
 #include "host/terminal/output_charset.h"
 #include "host/terminal/terminal_host.h"
@@ -49,9 +50,20 @@ int RunTerminal(const LinuxOptions& choices) {
     std::fprintf(stderr, "keyquill: %s\n", error.c_str());
     return kNotATerminalExitCode;
   }
+  // Orca reads a screen that follows an Escape only with the cursor after
+  // it: on for Orca's profile.
+  OrcaCaretHost caret(host);
   // The speech host finds the outputs once the first screen is shown.
   SpeechHost speech(
-      host, [&outputs] { return outputs.Find(); }, &host.NoticeListener());
+      caret,
+      [&outputs, &caret] {
+        SpeechHost::Found found = outputs.Find();
+        caret.SetOn(found.wordsOverRow);
+        return found;
+      },
+      &host.NoticeListener());
+  speech.OnSpeechLineMoved(
+      [&outputs](bool onScreen) { outputs.SpeechLineMoved(onScreen); });
   const int code =
       RunKeyquill(speech, speech, presentation, choices.tutorParams);
   speech.FlushSpeech();

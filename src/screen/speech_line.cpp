@@ -69,8 +69,9 @@ void SpeechPause() {
 constexpr int kWholeRowsLeadPauseMs = 30;
 
 void LeadPause() {
-  if (!SpeechLineWholeRows) return SpeechPause();
-  const int ms = std::min(SpeechWordPauseMs, kWholeRowsLeadPauseMs);
+  const Presentation& p = CurrentPresentation();
+  if (!p.speechLineWholeRows) return SpeechPause();
+  const int ms = std::min(p.speechWordPauseMs, kWholeRowsLeadPauseMs);
   if (ms > 0) kit::WaitForKeyUntil(kit::NowMs() + ms);
 }
 

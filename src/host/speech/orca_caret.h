@@ -1,0 +1,60 @@
+// For Orca reading a terminal: a screen drawn after a key that Orca gives
+// no cause to speak (Escape) is left unspoken, unless the text the terminal
+// reports as inserted ends at the cursor. This host, in front of the
+// terminal's, puts the cursor just after the last cell that changed for a
+// moment when it shows such a screen, and then where the program has it.
+#pragma once
+
+#include "host_interface/host.h"
+
+namespace kq {
+
+class OrcaCaretHost : public Host {
+ public:
+  // How long the cursor stays after the change: Orca asks for it when it
+  // gets to the change, a few milliseconds after the terminal reported it.
+  static constexpr int kCaretStayMs = 80;
+
+  explicit OrcaCaretHost(Host& inner) : inner_(inner) {}
+
+  // Off, it only passes everything on.
+  void SetOn(bool on) { on_ = on; }
+
+  // Where the cursor goes for a frame that follows `shown`: just after the
+  // last cell (in reading order) whose character changed; false when no
+  // character changed.
+  static bool CaretAfterChange(const VideoState& shown,
+                               const VideoState& next, int& col, int& row);
+
+  int64_t NowMs() override { return inner_.NowMs(); }
+  void Present(const VideoState& video) override;
+  void Wait(int64_t deadlineMs, KeySink& sink) override;
+  void StartTone(unsigned hz) override { inner_.StartTone(hz); }
+  void StopTone() override { inner_.StopTone(); }
+  void StartTimedTone(unsigned hz, int ms) override {
+    inner_.StartTimedTone(hz, ms);
+  }
+  void PresentEndClear(const VideoState& video) override;
+  void Bell() override { inner_.Bell(); }
+  DisplayKind Display() override { return inner_.Display(); }
+  void PlainOutput(std::string_view text) override { inner_.PlainOutput(text); }
+  bool BreakCheck() override { return inner_.BreakCheck(); }
+  void SetBreakCheck(bool on) override { inner_.SetBreakCheck(on); }
+
+ private:
+  void Shown(const VideoState& video);
+  // Puts the cursor back where the program has it.
+  void SettleCaret();
+
+  Host& inner_;
+  bool on_ = false;
+  VideoState shown_;
+  bool haveShown_ = false;
+  bool afterEscape_ = false;  // an Escape came since the last change shown
+  bool caretMoved_ = false;   // the cursor stands after the change
+  int64_t caretUntil_ = 0;
+  VideoState real_;           // the frame as the program has it
+  VideoState base_;           // shown when the Escape came
+};
+
+}  // namespace kq

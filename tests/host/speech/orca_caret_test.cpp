@@ -1,0 +1,101 @@
+// The cursor after a screen drawn after Escape, for Orca: on a headless
+// host with a virtual clock that records each frame shown.
+#include "host/speech/orca_caret.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/headless/headless_host.h"
+
+namespace kq {
+namespace {
+
+struct Shown {
+  int64_t at;
+  int col, row;
+};
+
+class RecordingHost : public HeadlessHost {
+ public:
+  void Present(const VideoState& video) override {
+    shown.push_back({NowMs(), video.cursorCol, video.cursorRow});
+    HeadlessHost::Present(video);
+  }
+  std::vector<Shown> shown;
+};
+
+class NoSink : public KeySink {
+ public:
+  void OnKeyEvent(const KeyEvent&) override { ++keys; }
+  int keys = 0;
+};
+
+VideoState Frame(char fill, int cursorCol, int cursorRow) {
+  VideoState v;
+  for (int r = 1; r <= kScreenRows; ++r)
+    for (int c = 1; c <= kScreenCols; ++c) v.At(c, r).ch = ' ';
+  // A box's text ending at row 12, column 40.
+  for (int c = 10; c <= 40; ++c) v.At(c, 12).ch = static_cast<uint8_t>(fill);
+  v.cursorCol = cursorCol;
+  v.cursorRow = cursorRow;
+  return v;
+}
+
+TEST(OrcaCaretTest, AfterEscapeTheCursorStandsAfterTheChangeForAMoment) {
+  const struct {
+    const char* key;  // pressed before the new screen
+    char fill;        // the new screen's text
+    bool lured;
+  } cases[] = {
+      {"Esc", 'x', true},
+      {"Enter", 'x', false},  // Orca reads what follows Enter by itself
+      {"Esc", '.', false},    // nothing of the text changed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    RecordingHost inner;
+    inner.Press(c.key, 10);
+    OrcaCaretHost host(inner);
+    host.SetOn(true);
+    NoSink sink;
+    host.Present(Frame('.', 1, 1));
+    host.Wait(-1, sink);
+    ASSERT_GE(sink.keys, 1);  // the press (and its release)
+    const int64_t drawn = host.NowMs();
+    host.Present(Frame(c.fill, 5, 20));
+    ASSERT_EQ(inner.shown.size(), 2u);
+    EXPECT_EQ(inner.shown[1].col, c.lured ? 41 : 5);
+    EXPECT_EQ(inner.shown[1].row, c.lured ? 12 : 20);
+    // The next wait puts it back once the moment is over.
+    host.Wait(drawn + 1000, sink);
+    EXPECT_EQ(inner.shown.back().col, 5);
+    EXPECT_EQ(inner.shown.back().row, 20);
+    if (c.lured) {
+      ASSERT_EQ(inner.shown.size(), 3u);
+      EXPECT_EQ(inner.shown[2].at, drawn + OrcaCaretHost::kCaretStayMs);
+    }
+  }
+}
+
+TEST(OrcaCaretTest, TheCellAfterTheLastChangeInReadingOrder) {
+  VideoState a = Frame('.', 1, 1), b = a;
+  int col = 0, row = 0;
+  EXPECT_FALSE(OrcaCaretHost::CaretAfterChange(a, b, col, row));
+  b.At(3, 20).ch = 'q';
+  b.At(70, 4).ch = 'q';
+  ASSERT_TRUE(OrcaCaretHost::CaretAfterChange(a, b, col, row));
+  EXPECT_EQ(col, 4);
+  EXPECT_EQ(row, 20);
+  b.At(80, 25).ch = 'q';  // no column after 80
+  ASSERT_TRUE(OrcaCaretHost::CaretAfterChange(a, b, col, row));
+  EXPECT_EQ(col, 80);
+  EXPECT_EQ(row, 25);
+  // An attribute alone is no change of text.
+  VideoState c = a;
+  c.At(5, 5).attr = 0x70;
+  EXPECT_FALSE(OrcaCaretHost::CaretAfterChange(a, c, col, row));
+}
+
+}  // namespace
+}  // namespace kq
