@@ -60,28 +60,23 @@ class PrivateSpeechd {
         << "\"\n"
         << "GenericLanguage \"en\" \"en\" \"utf-8\"\n"
         << "AddVoice \"en\" \"MALE1\" \"en\"\nDefaultVoice \"en\"\n";
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("HOME", dir_.c_str(), 1);
-      setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      execl(kServer, kServer, "-s", "-C", (dir_ + "/conf").c_str(), "-P",
-            (dir_ + "/speechd.pid").c_str(), "-t", "0",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ready_ =
-        pid_ > 0 && Eventually([&] { return Exists(dir_ + "/speechd.sock"); });
+    Launch();
+  }
+  // Killed, and started again on the same socket.
+  void Restart() {
+    Kill();
+    unlink((dir_ + "/speechd.sock").c_str());
+    Launch();
+  }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGCONT);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
   ~PrivateSpeechd() {
-    if (pid_ > 0) {
-      kill(pid_, SIGCONT);
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    Kill();
     if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   bool Ready() const { return ready_; }
@@ -102,6 +97,24 @@ class PrivateSpeechd {
   }
 
  private:
+  void Launch() {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("HOME", dir_.c_str(), 1);
+      setenv("PULSE_RUNTIME_PATH", (dir_ + "/pulse").c_str(), 1);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(kServer, kServer, "-s", "-C", (dir_ + "/conf").c_str(), "-P",
+            (dir_ + "/speechd.pid").c_str(), "-t", "0",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ready_ =
+        pid_ > 0 && Eventually([&] { return Exists(dir_ + "/speechd.sock"); });
+  }
+
   std::string dir_, said_;
   pid_t pid_ = -1;
   bool ready_ = false;
@@ -129,6 +142,26 @@ TEST(SpeechdOutputTest, EachUtteranceReachesTheServerInOrder) {
                                "Student's Menu", "a s d f space", "f space"}));
   output->Close();
   EXPECT_FALSE(output->Lost());
+}
+
+TEST(SpeechdOutputTest, AServerThatGoesAndComesBackIsTakenAgain) {
+  PrivateSpeechd server;
+  REQUIRE_SPEECHD(server);
+  setenv("SPEECHD_ADDRESS", server.Address().c_str(), 1);
+  // Looked up again at each connection, as the user's own would be.
+  std::unique_ptr<SpeechdOutput> output = SpeechdOutput::Open(2000);
+  ASSERT_NE(output, nullptr);
+  EXPECT_TRUE(output->Reachable());
+  server.Kill();
+  // Seen gone within a check or two, even with nothing to say.
+  EXPECT_TRUE(Eventually([&] { return !output->Reachable(); }));
+  server.Restart();
+  ASSERT_TRUE(server.Ready());
+  EXPECT_TRUE(Eventually([&] { return output->Reachable(); }));
+  output->Speak({"back again"});
+  EXPECT_TRUE(Eventually([&] { return server.SaidContains("back again"); }));
+  output->Close();
+  unsetenv("SPEECHD_ADDRESS");
 }
 
 TEST(SpeechdOutputTest, NoServerMeansNoOutput) {
