@@ -23,6 +23,8 @@ namespace kq {
 namespace {
 
 constexpr int kCloseWaitMs = 300;
+// How often a lost BRLTTY is looked for again.
+constexpr int kRetryMs = 3000;
 
 // Set by libbrlapi's exception handler, on the braille thread: the
 // connection is broken. Without a handler of its own the library aborts
@@ -31,6 +33,12 @@ std::atomic<bool> brlapiException{false};
 
 void OnBrlapiException(int, brlapi_packetType_t, const void*, size_t) {
   brlapiException = true;
+}
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 bool IsCommand(brlapi_keyCode_t code, brlapi_keyCode_t command) {
@@ -50,6 +58,7 @@ struct BrailleOutput::Channel {
   int openResult = -1;  // -1 not yet, 0 failed, 1 open
   std::string error;
   std::atomic<int> cells{0};
+  std::atomic<bool> connected{false};
   int wakeFd = -1;    // written by the program's thread to wake this one
   int brlapiFd = -1;  // the connection, for poll
 
@@ -130,11 +139,17 @@ struct BrailleOutput::Channel {
     return lib->write(&args) == 0 && !brlapiException;
   }
 
-  void Run() {
-    std::string why = Connect();
-    if (!why.empty()) return Finished(0, why);
-    Finished(1, {});
-    uint64_t drawn = 0;
+  // Shows `text` from its first piece.
+  bool ShowText(const BrailleText& text) {
+    pieces = BraillePieces(text.text, static_cast<size_t>(cells.load()));
+    piece = 0;
+    cursor = text.cursor;
+    return Draw();
+  }
+
+  // The display while the connection holds; returns when it breaks or the
+  // program is finishing.
+  void Serve(uint64_t& drawn) {
     bool ok = Draw();
     while (ok) {
       pollfd fds[2] = {{wakeFd, POLLIN, 0}, {brlapiFd, POLLIN, 0}};
@@ -156,13 +171,8 @@ struct BrailleOutput::Channel {
             fresh = true;
           }
         }
-        if (fresh) {
-          pieces = BraillePieces(next.text, static_cast<size_t>(cells.load()));
-          piece = 0;
-          cursor = next.cursor;
-          ok = Draw();
-        }
-        if (finish) break;
+        if (fresh) ok = ShowText(next);
+        if (finish) return;
       }
       if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
         brlapi_keyCode_t code;
@@ -180,7 +190,44 @@ struct BrailleOutput::Channel {
         if (got < 0 || brlapiException) ok = false;
       }
     }
-    lib->closeConnection();
+  }
+
+  bool Finishing() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return finishing;
+  }
+
+  // After the connection broke: tries again every few seconds until BRLTTY
+  // answers or the program is finishing. Whether it is back.
+  bool Reconnect() {
+    for (;;) {
+      pollfd wake{wakeFd, POLLIN, 0};
+      if (poll(&wake, 1, kRetryMs) > 0) {
+        uint64_t count;
+        (void)!read(wakeFd, &count, sizeof count);
+      }
+      if (Finishing()) return false;
+      brlapiException = false;
+      if (Connect().empty()) return true;
+    }
+  }
+
+  void Run() {
+    std::string why = Connect();
+    if (!why.empty()) return Finished(0, why);
+    Finished(1, {});
+    uint64_t drawn = 0;
+    for (;;) {
+      connected = true;
+      Serve(drawn);
+      lib->closeConnection();
+      connected = false;
+      if (Finishing() || !Reconnect()) break;
+      // Back: the latest text again, from its start.
+      std::lock_guard<std::mutex> lock(mutex);
+      drawn = generation - 1;
+      Wake();
+    }
     {
       std::lock_guard<std::mutex> lock(mutex);
       done = true;
@@ -244,6 +291,8 @@ BrailleOutput::~BrailleOutput() { Close(); }
 
 int BrailleOutput::Cells() const { return channel_->cells; }
 
+bool BrailleOutput::Reachable() const { return channel_->connected; }
+
 void BrailleOutput::Post() {
   if (closed_) return;
   {
@@ -255,18 +304,22 @@ void BrailleOutput::Post() {
 }
 
 void BrailleOutput::Speak(const std::vector<std::string>& utterances) {
-  if (view_.Utterances(utterances)) Post();
+  if (view_.Utterances(utterances, SteadyMs())) Post();
 }
 
 void BrailleOutput::ModelAwaits(std::string_view rest) {
-  if (view_.Model(rest)) Post();
+  if (view_.Model(rest, SteadyMs())) Post();
 }
 
 void BrailleOutput::Cue(std::string_view word) {
-  if (view_.Cue(word)) Post();
+  if (view_.Cue(word, SteadyMs())) Post();
 }
 
-void BrailleOutput::KeyPressed() { view_.KeyPressed(); }
+void BrailleOutput::KeyPressed() { view_.KeyPressed(SteadyMs()); }
+
+void BrailleOutput::HighlightedItem(std::string_view item) {
+  view_.Highlight(item);
+}
 
 void BrailleOutput::Close() {
   if (closed_) return;

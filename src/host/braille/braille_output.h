@@ -43,9 +43,13 @@ class BrailleOutput : public SpeechOutput {
   void Speak(const std::vector<std::string>& utterances) override;
   bool ReplacesSpeechLine() const override { return false; }
   bool ShowsModel() const override { return true; }
+  // False while BRLTTY is gone: it is looked for again every few seconds,
+  // and the display taken back with the latest text when it answers.
+  bool Reachable() const override;
   void ModelAwaits(std::string_view rest) override;
   void Cue(std::string_view word) override;
   void KeyPressed() override;
+  void HighlightedItem(std::string_view item) override;
   // Lets the latest text reach the display, closes the connection (BRLTTY
   // shows the terminal again) and waits briefly for it. Safe to call
   // twice.

@@ -1,5 +1,7 @@
 #include "host/braille/braille_view.h"
 
+#include <algorithm>
+
 namespace kq {
 namespace {
 
@@ -18,33 +20,75 @@ bool BrailleView::Show(BrailleText text) {
   return true;
 }
 
-bool BrailleView::Utterances(const std::vector<std::string>& batch) {
-  std::string text = cues_;
-  for (const std::string& u : batch) {
-    if (u.empty()) continue;
-    if (!text.empty()) text += text == cues_ ? " " : kUtteranceGap;
-    for (char c : u) text += c == '\n' ? ' ' : c;
+void BrailleView::Highlight(std::string_view item) { highlight_ = item; }
+
+bool BrailleView::Utterances(const std::vector<std::string>& batch,
+                             int64_t nowMs) {
+  std::vector<std::string> ordered;
+  for (const std::string& u : batch)
+    if (!u.empty()) ordered.push_back(u);
+  if (!highlight_.empty()) {
+    for (size_t i = 1; i < ordered.size(); ++i)
+      if (ordered[i] == highlight_) {
+        std::rotate(ordered.begin(), ordered.begin() + i,
+                    ordered.begin() + i + 1);
+        break;
+      }
+    highlight_.clear();
   }
-  cues_.clear();
-  if (text.empty()) return false;
+  std::string words;
+  for (const std::string& u : ordered) {
+    if (!words.empty()) words += kUtteranceGap;
+    for (char c : u) words += c == '\n' ? ' ' : c;
+  }
+  if (words.empty()) return false;
+  const bool join = wordsShowing_ && !keySinceWords_ &&
+                    nowMs - wordsAt_ < kJoinMs && !shown_.text.empty();
+  std::string text;
+  if (join) {
+    // After cue words alone, one blank, as before any words.
+    text = shown_.text + (shown_.text == cues_ ? std::string(" ")
+                                              : std::string(kUtteranceGap)) +
+           words;
+  } else {
+    text = cues_;
+    if (!text.empty()) text += ' ';
+    text += words;
+  }
+  if (!CueHolds(nowMs)) cues_.clear();
+  if (text.size() > kMaxText) {
+    size_t cut = kMaxText;
+    while (cut > 0 && Continuation(text[cut])) --cut;
+    text.resize(cut);
+  }
   wordsShowing_ = true;
+  keySinceWords_ = false;
+  wordsAt_ = nowMs;
   return Show({text, 0});
 }
 
-bool BrailleView::Cue(std::string_view word) {
+bool BrailleView::Cue(std::string_view word, int64_t nowMs) {
   if (word.empty()) return false;
+  if (!CueHolds(nowMs) && keySinceWords_) cues_.clear();
   if (!cues_.empty()) cues_ += ' ';
   cues_ += word;
+  cueAt_ = nowMs;
   wordsShowing_ = true;
+  keySinceWords_ = false;
+  wordsAt_ = nowMs;
   return Show({cues_, 0});
 }
 
-bool BrailleView::Model(std::string_view rest) {
+bool BrailleView::Model(std::string_view rest, int64_t nowMs) {
   if (rest.empty() || wordsShowing_) return false;
+  if (!CueHolds(nowMs)) cues_.clear();
   return Show({std::string(rest), 1});
 }
 
-void BrailleView::KeyPressed() {
+void BrailleView::KeyPressed(int64_t nowMs) {
+  keySinceWords_ = true;
+  // A cue's word stays through keys until its time is over.
+  if (CueHolds(nowMs)) return;
   wordsShowing_ = false;
   cues_.clear();
 }

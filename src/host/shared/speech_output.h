@@ -37,6 +37,9 @@ class SpeechOutput {
   // A typing line waits for its next key: `rest` (UTF-8) is the model from
   // the character expected next; empty when the line is over.
   virtual void ModelAwaits(std::string_view rest) { (void)rest; }
+  // A pick list's highlighted item (UTF-8, as its utterance says it), told
+  // before the utterance.
+  virtual void HighlightedItem(std::string_view item) { (void)item; }
   // A sound cue sounded; `word` names it.
   virtual void Cue(std::string_view word) { (void)word; }
   // The student pressed a key.

@@ -50,7 +50,7 @@ SpeechHost::SpeechHost(Host& inner, std::function<Found()> find,
 void SpeechHost::AddOutputs(const std::vector<SpeechOutput*>& outputs) {
   for (SpeechOutput* out : outputs) {
     if (!out) continue;
-    listeners_.push_back({out, {}});
+    listeners_.push_back({out, {}, true});
     outputs_.push_back(out);
     if (out->ReplacesSpeechLine()) replacing_ = true;
   }
@@ -59,7 +59,20 @@ void SpeechHost::AddOutputs(const std::vector<SpeechOutput*>& outputs) {
 }
 
 void SpeechHost::LookAtOutputs() {
-  if (!replacing_ || windowOpen_) return;
+  if (windowOpen_) return;
+  // A display beside the speech that went (or came back) is said through
+  // the speech, where there is some.
+  for (Listener& l : listeners_) {
+    if (l.output->ReplacesSpeechLine()) continue;
+    const bool reachable = l.output->Reachable();
+    if (reachable == l.reachable) continue;
+    l.reachable = reachable;
+    FlushSpeech();
+    for (SpeechOutput* out : outputs_)
+      if (out->ReplacesSpeechLine())
+        out->Speak({reachable ? kBrailleBack : kBrailleLost});
+  }
+  if (!replacing_) return;
   bool reachable = false;
   for (SpeechOutput* out : outputs_)
     if (out->ReplacesSpeechLine() && out->Reachable()) reachable = true;
@@ -175,8 +188,12 @@ void SpeechHost::SpeechWindow(const VideoState& video, bool open) {
 
 void SpeechHost::Highlighted(std::string_view text, bool afterDraw) {
   Settle();
-  for (Listener& l : listeners_)
-    if (l.output->SpeaksHighlight(afterDraw)) l.utterances.Alone(text);
+  const std::string item = SpokenText(text);
+  for (Listener& l : listeners_) {
+    if (!l.output->SpeaksHighlight(afterDraw)) continue;
+    l.output->HighlightedItem(item);
+    l.utterances.Alone(text);
+  }
   next_.Highlighted(text, afterDraw);
 }
 

@@ -99,6 +99,10 @@ class SpeechHost : public Host, public HeardObserver {
   // Said through the outputs once when a speech output that was gone
   // (the speech line on the screen meanwhile) is back.
   static constexpr const char* kSpeechBack = "Speech is back.";
+  // Said through the speech when a braille display beside it is lost, and
+  // when it is back.
+  static constexpr const char* kBrailleLost = "Braille display lost.";
+  static constexpr const char* kBrailleBack = "Braille display back.";
 
  private:
   void AddOutputs(const std::vector<SpeechOutput*>& outputs);
@@ -116,6 +120,7 @@ class SpeechHost : public Host, public HeardObserver {
   struct Listener {
     SpeechOutput* output;
     UtteranceBuilder utterances;
+    bool reachable;  // as last looked
   };
 
   Host& inner_;

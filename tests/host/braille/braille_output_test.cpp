@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "host/braille/private_brltty.h"
 #include "support/program_in_pty.h"
@@ -92,14 +93,32 @@ TEST_F(BrailleProgramTest, TitleMenuAndADrillLineOnTheDisplay) {
   int i = See("Keyquill Student Program");
   ASSERT_GE(i, 0) << "the title never reached the display";
   std::printf("[ braille ] title: \"%s\"\n", TextAt(brltty, i).c_str());
-  ASSERT_GE(See("Press Enter to continue", i), 0);
+  // Said one after another on the screen, the title's announcements are
+  // joined, not replaced: the last is reached by panning.
+  // Once they are all there (no new frame for a second), panning on.
+  for (size_t seen = 0; seen != brltty.FrameCount();) {
+    seen = brltty.FrameCount();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    program->Output();
+  }
+  bool last = false;
+  for (int pan = 0; pan < 8 && !last; ++pan) {
+    const size_t before = brltty.FrameCount();
+    brltty.Press("FWinRt");
+    See("", before);
+    last = brltty.At(brltty.FrameCount() - 1).text.find("Press Enter to") !=
+           std::string::npos;
+  }
+  EXPECT_TRUE(last) << "the title's prompt was not reached by panning";
   ASSERT_GE(TypeAndSee("\r", "This program is a demonstration"), 0);
   ASSERT_GE(TypeAndSee("\r", "Type your name"), 0);
-  ASSERT_GE(TypeAndSee("ann\r", "ANN Student's Menu"), 0);
+  // A new menu shows its highlighted item first.
+  ASSERT_GE(TypeAndSee("ann\r", "Work with Keyboard Drills on the Disk"), 0);
   // A move in the menu shows the item moved to, alone.
   ASSERT_GE(TypeAndSee(kDown, "Make Up Your Own Keyboard Drill"), 0);
   ASSERT_GE(TypeAndSee(kUp, "Work with Keyboard Drills on the Disk"), 0);
-  ASSERT_GE(TypeAndSee("\r", "Use arrow keys to choose"), 0);
+  // The chooser, new: its highlighted lesson first.
+  ASSERT_GE(TypeAndSee("\r", "ASDF : Home keys for the left hand."), 0);
 
   // The lesson's instructions are longer than the display: the panning
   // keys move through them a piece at a time, breaking at a blank.
@@ -128,8 +147,11 @@ TEST_F(BrailleProgramTest, TitleMenuAndADrillLineOnTheDisplay) {
   i = See("wrong a s d f space", i);
   EXPECT_GE(i, 0) << "the rest of the word did not follow the cue word";
   std::printf("[ braille ] wrong key: \"%s\"\n", TextAt(brltty, i).c_str());
-  // A right key: the model from the next character, that one with dots 7
-  // and 8 under it and no other cell with them.
+  // The cue's word stays for its time; a right key after it: the model
+  // from the next character, that one with dots 7 and 8 under it and no
+  // other cell with them.
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(BrailleView::kCueDwellMs + 100));
   i = TypeAndSee("a", "sdf asdf");
   ASSERT_GE(i, 0);
   const PrivateBrltty::Frame model = brltty.At(i);
@@ -160,7 +182,7 @@ TEST_F(BrailleProgramTest, LearnTheKeyboardShowsEachKeysName) {
   Start({"/NT"});
   ASSERT_GE(See("This program is a demonstration"), 0);
   ASSERT_GE(TypeAndSee("\r", "Type your name"), 0);
-  ASSERT_GE(TypeAndSee("ann\r", "ANN Student's Menu"), 0);
+  ASSERT_GE(TypeAndSee("ann\r", "Work with Keyboard Drills"), 0);
   for (const char* item : {"Make Up", "Play Davoz", "Do Open", "Learn the"})
     ASSERT_GE(TypeAndSee(kDown, item), 0);
   ASSERT_GE(TypeAndSee("\r", "Press any combination of keys"), 0);
@@ -170,6 +192,22 @@ TEST_F(BrailleProgramTest, LearnTheKeyboardShowsEachKeysName) {
   i = TypeAndSee(kUp, "Up Arrow");
   ASSERT_GE(i, 0);
   EXPECT_EQ(brltty.At(i).text, "Up Arrow");
+}
+
+TEST_F(BrailleProgramTest, ARestartedBrlttyGetsTheDisplayBack) {
+  REQUIRE_BRLTTY(brltty);
+  Start({"/NT"});
+  ASSERT_GE(See("This program is a demonstration"), 0);
+  // BRLTTY stopped and started again: within a few seconds the program
+  // has the display again, showing what it showed, and goes on.
+  brltty.Restart();
+  ASSERT_TRUE(brltty.Ready()) << "the private BRLTTY did not start again";
+  const size_t from = brltty.FrameCount();
+  const int back = See("This program is a demonstration", from);
+  ASSERT_GE(back, 0) << "the program did not take the display back";
+  std::printf("[ braille ] back after the restart: \"%s\"\n",
+              TextAt(brltty, back).c_str());
+  ASSERT_GE(TypeAndSee("\r", "Type your name"), 0);
 }
 
 TEST(BrailleOutputTest, WithoutBrlttyOnSaysWhyAndAutoSaysNothing) {

@@ -8,50 +8,96 @@
 namespace kq {
 namespace {
 
+// Far enough apart that nothing is joined or held.
+constexpr int64_t kLater = 10000;
+
 TEST(BrailleView, WordsReplaceEachOtherAndCueWordsLeadTheNext) {
   BrailleView view;
-  EXPECT_TRUE(view.Utterances({"Student's Menu", "Do you want to"}));
+  int64_t t = 0;
+  EXPECT_TRUE(view.Utterances({"Student's Menu", "Do you want to"}, t));
   EXPECT_EQ(view.Shown(), (BrailleText{"Student's Menu  Do you want to", 0}));
   // A line break inside an utterance is a blank.
-  EXPECT_TRUE(view.Utterances({"two\nlines"}));
+  EXPECT_TRUE(view.Utterances({"two\nlines"}, t += kLater));
   EXPECT_EQ(view.Shown().text, "two lines");
   // A cue shows at once; the words after it follow its word.
-  EXPECT_TRUE(view.Cue("wrong"));
+  EXPECT_TRUE(view.Cue("wrong", t += kLater));
   EXPECT_EQ(view.Shown(), (BrailleText{"wrong", 0}));
-  EXPECT_TRUE(view.Cue("done"));
+  EXPECT_TRUE(view.Cue("done", t));
   EXPECT_EQ(view.Shown().text, "wrong done");
-  EXPECT_TRUE(view.Utterances({"f o x"}));
+  EXPECT_TRUE(view.Utterances({"f o x"}, t));
   EXPECT_EQ(view.Shown().text, "wrong done f o x");
-  // Once shown with them, the cue words are gone from later batches.
-  EXPECT_TRUE(view.Utterances({"jumps"}));
+  // Once their time is over, the cue words are gone from later batches.
+  view.KeyPressed(t += kLater);
+  EXPECT_TRUE(view.Utterances({"jumps"}, t));
   EXPECT_EQ(view.Shown().text, "jumps");
   // Nothing to show changes nothing.
-  EXPECT_FALSE(view.Utterances({}));
-  EXPECT_FALSE(view.Utterances({"jumps"}));
-  EXPECT_FALSE(view.Cue(""));
+  EXPECT_FALSE(view.Utterances({}, t));
+  EXPECT_FALSE(view.Cue("", t));
 }
 
-TEST(BrailleView, TheModelShowsOnlyOnceNoWordsAreShowing) {
+TEST(BrailleView, AnnouncementsCloseTogetherAreJoinedUntilAKey) {
   BrailleView view;
-  view.Utterances({"a s d f space"});
-  EXPECT_FALSE(view.Model("asdf asdf"));  // the announcement stays
+  // The title's announcements, said one after another on the screen.
+  const char* title[] = {"Keyquill Student Program", "copyright 1994",
+                         "all rights reserved"};
+  int64_t t = 0;
+  for (const char* a : title) view.Utterances({a}, t += 60);
+  EXPECT_EQ(view.Shown().text,
+            "Keyquill Student Program  copyright 1994  all rights reserved");
+  // Each is reached by panning, from the first.
+  EXPECT_EQ(BraillePieces(view.Shown().text, 40),
+            (std::vector<std::string>{
+                "Keyquill Student Program  copyright 1994",
+                "all rights reserved"}));
+  // After a key, or after a while, the next replaces it.
+  view.KeyPressed(t += 100);
+  view.Utterances({"This program is a demonstration"}, t);
+  EXPECT_EQ(view.Shown().text, "This program is a demonstration");
+  view.Utterances({"Type your name"}, t += BrailleView::kJoinMs);
+  EXPECT_EQ(view.Shown().text, "Type your name");
+}
+
+TEST(BrailleView, TheHighlightedItemOfANewListLeads) {
+  BrailleView view;
+  view.Highlight("Work with Keyboard Drills on the Disk");
+  view.Utterances({"Student's Menu", "Do you want to",
+                   "Work with Keyboard Drills on the Disk"},
+                  0);
+  EXPECT_EQ(view.Shown().text.substr(0, 39),
+            "Work with Keyboard Drills on the Disk  ");
+  EXPECT_NE(view.Shown().text.find("Student's Menu  Do you want to"),
+            std::string::npos);
+  // Only that batch: the next keeps its own order.
+  view.KeyPressed(kLater);
+  view.Utterances({"Student's Menu", "Work with"}, kLater);
+  EXPECT_EQ(view.Shown().text, "Student's Menu  Work with");
+}
+
+TEST(BrailleView, TheModelShowsOnceNoWordsAreShowingAndACueHasHadItsTime) {
+  BrailleView view;
+  int64_t t = 0;
+  view.Utterances({"a s d f space"}, t);
+  EXPECT_FALSE(view.Model("asdf asdf", t));  // the announcement stays
   EXPECT_EQ(view.Shown().text, "a s d f space");
-  view.KeyPressed();
-  EXPECT_TRUE(view.Model("sdf asdf"));
+  view.KeyPressed(t += 500);
+  EXPECT_TRUE(view.Model("sdf asdf", t));
   EXPECT_EQ(view.Shown(), (BrailleText{"sdf asdf", 1}));
-  EXPECT_TRUE(view.Model("df asdf"));
+  EXPECT_TRUE(view.Model("df asdf", t += 500));
   EXPECT_EQ(view.Shown(), (BrailleText{"df asdf", 1}));
-  // A cue after a key hides the model until the next key; a cue from
-  // before the key is not put in front of later words.
-  EXPECT_TRUE(view.Cue("wrong"));
-  EXPECT_FALSE(view.Model("df asdf"));
-  view.KeyPressed();
-  EXPECT_TRUE(view.Utterances({"Good"}));
-  EXPECT_EQ(view.Shown().text, "Good");
+  // A cue's word stays through the keys typed while a finger finds it.
+  EXPECT_TRUE(view.Cue("wrong", t += 500));
+  const int64_t cue = t;
+  EXPECT_FALSE(view.Model("df asdf", t));
+  view.KeyPressed(t += 500);
+  EXPECT_FALSE(view.Model("f asdf", t));
+  EXPECT_EQ(view.Shown().text, "wrong");
+  view.KeyPressed(t = cue + BrailleView::kCueDwellMs);
+  EXPECT_TRUE(view.Model("asdf", t));
+  EXPECT_EQ(view.Shown(), (BrailleText{"asdf", 1}));
   // The line's end leaves what shows.
-  view.KeyPressed();
-  EXPECT_FALSE(view.Model(""));
-  EXPECT_EQ(view.Shown().text, "Good");
+  view.KeyPressed(t += 500);
+  EXPECT_FALSE(view.Model("", t));
+  EXPECT_EQ(view.Shown().text, "asdf");
 }
 
 TEST(BraillePieces, BreakAfterTheLastBlankThatFits) {

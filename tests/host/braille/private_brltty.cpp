@@ -69,6 +69,12 @@ PrivateBrltty::PrivateBrltty() {
   chmod((dir_ + "/key").c_str(), 0600);
   port_ = FreePort();
   if (port_ <= kBrlapiBasePort) return;
+  Launch();
+}
+
+void PrivateBrltty::Launch() {
+  ready_ = false;
+  const size_t from = FrameCount();
   const std::string socket = dir_ + "/vr.sock";
   pid_ = fork();
   if (pid_ == 0) {
@@ -102,10 +108,10 @@ PrivateBrltty::PrivateBrltty() {
   Press("cells " + std::to_string(kCells));
   reader_ = std::thread([this] { ReadDisplay(); });
   // Up once BRLTTY shows its own screen on the display.
-  ready_ = Eventually([&] { return Find("no screen") >= 0; });
+  ready_ = Eventually([&] { return Find("no screen", from) >= 0; });
 }
 
-PrivateBrltty::~PrivateBrltty() {
+void PrivateBrltty::Stop() {
   if (pid_ > 0) {
     // With its display still there, BRLTTY stops on SIGTERM (without one
     // it would wait for a display first).
@@ -116,10 +122,22 @@ PrivateBrltty::~PrivateBrltty() {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    pid_ = -1;
   }
   if (display_ >= 0) shutdown(display_, SHUT_RDWR);
   if (reader_.joinable()) reader_.join();
   if (display_ >= 0) close(display_);
+  display_ = -1;
+}
+
+void PrivateBrltty::Restart() {
+  Stop();
+  unlink((dir_ + "/vr.sock").c_str());
+  Launch();
+}
+
+PrivateBrltty::~PrivateBrltty() {
+  Stop();
   if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 

@@ -37,6 +37,11 @@ class PrivateBrltty {
   std::string Host() const;
   std::string Auth() const;
 
+  // BRLTTY stopped (SIGTERM, its display still there), and started again
+  // on the same port with the same display; Ready() says whether it is up.
+  void Stop();
+  void Restart();
+
   // Sends a line to BRLTTY as the display's key ("FWinRt", "Passdots 0x0B").
   void Press(const std::string& command);
 
@@ -48,6 +53,7 @@ class PrivateBrltty {
   Frame At(size_t index) const;
 
  private:
+  void Launch();
   void ReadDisplay();
 
   std::string dir_;

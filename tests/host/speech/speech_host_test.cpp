@@ -388,5 +388,30 @@ TEST_F(SpeechHostTest, AShowingOutputLeavesTheSpeechLineOnTheScreen) {
   EXPECT_EQ(braille.events, (std::vector<std::string>{"say:ab cd"}));
 }
 
+// A braille display beside the speech that is lost and comes back: the
+// speech says so, once each way.
+TEST_F(SpeechHostTest, ABrailleDisplayLostAndBackIsSaidThroughTheSpeech) {
+  struct GoneDisplay : ShowingOutput {
+    bool Reachable() const override { return up; }
+    bool up = true;
+  } braille;
+  RecordingOutput voice;
+  speech = std::make_unique<SpeechHost>(
+      display, std::vector<SpeechOutput*>{&voice, &braille}, &display);
+  kit::Attach(*speech, *speech);
+  ResetRunState();
+  SetPresentation({.speechWordPauseMs = 0});
+  kit::WaitForKeyUntil(kit::NowMs() + 100);
+  EXPECT_TRUE(voice.batches.empty());
+  braille.up = false;
+  kit::WaitForKeyUntil(kit::NowMs() + 100);
+  kit::WaitForKeyUntil(kit::NowMs() + 100);
+  braille.up = true;
+  kit::WaitForKeyUntil(kit::NowMs() + 100);
+  EXPECT_EQ(voice.batches, (std::vector<std::vector<std::string>>{
+                               {SpeechHost::kBrailleLost},
+                               {SpeechHost::kBrailleBack}}));
+}
+
 }  // namespace
 }  // namespace kq
