@@ -120,22 +120,25 @@
   let settleTimer = null;
   let held = [];
   let lastSaid = '';
-  let lastSpoken = {text: '', at: 0};
+  let lastSpoken = {text: '', sent: ''};
   function speak(text) {
     if (selfVoice.checked && window.speechSynthesis) {
       speechSynthesis.cancel();
       speechSynthesis.speak(new SpeechSynthesisUtterance(text));
     }
-    // The same text again must still be new to the reader to be spoken
-    // (a word said again after a wrong key, say).
-    const again = text === lastSpoken.text && Date.now() - lastSpoken.at < 3000;
-    lastSpoken = {text, at: Date.now()};
-    if (again) text += '\u00a0';
+    // The same text as the last announcement, however long ago (the next
+    // word of a drill line of the same words, a word said again after a
+    // wrong key), must still be new to the reader, which takes it for a
+    // duplicate otherwise: it goes with and without a trailing no-break
+    // space by turns.
+    let sent = text;
+    if (text === lastSpoken.text && lastSpoken.sent === text) sent += '\u00a0';
+    lastSpoken = {text, sent};
     if (typeof document.ariaNotify === 'function') {
-      document.ariaNotify(text, {priority: 'high'});
+      document.ariaNotify(sent, {priority: 'high'});
       return;
     }
-    region.textContent = region.textContent === text ? text + '\u00a0' : text;
+    region.textContent = sent;
   }
   function announce(text) {
     lastSaid = text;
@@ -184,22 +187,42 @@
     osc.start(startAt);
     return osc;
   }
+  // The program's times are put on the audio clock a little ahead, so
+  // that a stop coming in a later message (a slide of 2 ms tones, each
+  // ended after a wait) still lands where the program put it; the mapping
+  // is set again when a tone would start late or far ahead (the audio was
+  // suspended, the messages were held up).
+  const TONE_AHEAD_S = 0.04;
+  let audioBase = null;  // the audio time of the program's time 0
+  function audioAt(hostMs) {
+    const now = audio.currentTime;
+    let at = audioBase === null ? -1 : audioBase + hostMs / 1000;
+    if (at < now || at > now + 0.5) {
+      audioBase = now + TONE_AHEAD_S - hostMs / 1000;
+      at = now + TONE_AHEAD_S;
+    }
+    return at;
+  }
   function toneStart(hz, hostMs) {
     toneStop(hostMs);
     tone = {osc: null, hz, hostStart: hostMs, audioStart: 0};
     // 18 Hz and below is the speaker's silence.
     if (audio && hz > 18) {
-      tone.audioStart = audio.currentTime;
+      tone.audioStart = audioAt(hostMs);
       tone.osc = square(hz, tone.audioStart);
     }
   }
   function toneStop(hostMs) {
     if (!tone) return;
     const lengthMs = hostMs - tone.hostStart;
-    if (toneLog) toneLog.push({hz: tone.hz, startMs: tone.hostStart, lengthMs});
     // As long as the program sounded it, however late the stop came.
-    if (tone.osc)
-      tone.osc.stop(Math.max(audio.currentTime, tone.audioStart + lengthMs / 1000));
+    let playedMs = null;
+    if (tone.osc) {
+      const stopAt = Math.max(audio.currentTime, tone.audioStart + lengthMs / 1000);
+      tone.osc.stop(stopAt);
+      playedMs = (stopAt - tone.audioStart) * 1000;
+    }
+    if (toneLog) toneLog.push({hz: tone.hz, startMs: tone.hostStart, lengthMs, playedMs});
     tone = null;
   }
   function beep(hz, seconds) {
@@ -434,6 +457,7 @@
     e.preventDefault();
     startAudio();
     becomeReady();
+    hintGiven = false;
     const pageKey = pageKeyOf(e);
     if (pageKey) {
       if (!e.repeat) pageKey();
@@ -557,7 +581,8 @@
 
   // A screen reader that keeps its own keys takes focus off the tutor
   // (its browse mode moves to the page's text) without a click or one of
-  // the page's keys: it is told once how to give the keys to Keyquill.
+  // the page's keys: the student is told how to give the keys to
+  // Keyquill, once until a key reaches the tutor again.
   let hintGiven = false;
   function readerHint() {
     const ua = navigator.userAgent;

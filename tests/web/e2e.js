@@ -148,6 +148,7 @@ async function drill(s) {
 
 async function game(s) {
   s.step('Davoz Azadaz');
+  await s.page.evaluate(() => keyquill.startToneLog());
   await menuItem(s, 2, /HIGH FIVE/);
   await s.press('Enter');
   await s.waitScreen(/Davoz Azadaz drill/);
@@ -164,6 +165,13 @@ async function game(s) {
     await s.type(word);
   }
   await s.waitSaid(spelled, 'the fourth word', 8000);
+  // The words' slides, tones of a few milliseconds each, play as long as
+  // the program sounded them, not until the next message came.
+  const tones = await s.page.evaluate(() => keyquill.toneLog());
+  const played = tones.filter((t) => t.playedMs !== null && t.lengthMs < 10);
+  assert.ok(played.length >= 10, JSON.stringify(tones.slice(0, 5)));
+  const stretched = played.filter((t) => Math.abs(t.playedMs - t.lengthMs) > 0.5);
+  assert.deepEqual(stretched, [], 'tones played longer than sounded');
   await backToMenu(s);
   return words;
 }

@@ -121,20 +121,22 @@ async function keysAndFocus(s) {
   await s.type('b');
   await s.waitSaid(/^B$/, 'the echo asked for');
 
-  // A reader's browse mode moves the focus off without a click.
+  // A reader's browse mode moves the focus off without a click: the hint,
+  // once while the keys stay away (its caret moving on says nothing more),
+  // and again when they are lost another time.
   for (let i = 0; i < 2; ++i) {
     await s.page.evaluate(() => document.activeElement.blur());
-    await sleep(500);
-    if (i === 0) {
-      await s.waitSaid(/^Press Orca key plus A to type into Keyquill\.$/, 'the hint');
-    }
+    await s.waitSaid(/^Press Orca key plus A to type into Keyquill\.$/, 'the hint');
+    await s.page.evaluate(() => document.getSelection().collapse(
+        document.getElementById('about').firstChild, 3));
+    await sleep(300);
+    assert.deepEqual((await s.sayings()).filter((t) => /Orca/.test(t)), [],
+                     'the hint once');
     // A key that comes to the page brings the focus back and goes on.
     await s.type('i');
     assert.equal(await focused(s), 'app');
   }
   await s.waitScreen(/Student name : ROBII/, 'keys at the page reach the program');
-  assert.deepEqual((await s.sayings()).filter((t) => /Orca/.test(t)), [],
-                   'the hint once');
 
   // Alt+Shift+O leaves for the settings, without the hint; Shift+Tab back.
   await pageKey(s, 'KeyO');
