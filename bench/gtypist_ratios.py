@@ -198,8 +198,8 @@ def start_up(argv, ready):
 
 
 def key_echo(argv, ready, setup, text, keys, think_ms=50, quiet_ms=20):
-    """The median echo time of the printable keys of `text` (cut or
-    cycled to `keys` keys), typed after the setup steps."""
+    """The median echo time of the printable keys among the first `keys`
+    keys of `text`, typed after the setup steps."""
     def run(home):
         s = Session(argv, home)
         try:
@@ -210,7 +210,7 @@ def key_echo(argv, ready, setup, text, keys, think_ms=50, quiet_ms=20):
             s.quiet(300)
             times = []
             for i in range(keys):
-                key = text[i % len(text)]
+                key = text[i]
                 s.for_ms(think_ms)
                 if key.isprintable() and not key.isspace():
                     ms = s.echo_ms(key)
@@ -288,11 +288,15 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--rounds", type=int, default=9)
     p.add_argument("--keys", type=int, default=100,
-                   help="keys typed in each drill run")
+                   help="keys typed in each drill run (at most 177)")
     p.add_argument("--keyquill", default="build/keyquill")
     p.add_argument("--gtypist", default="gtypist")
     p.add_argument("--json", help="also write the figures here")
     args = p.parse_args()
+    # Typed past their ends, the drills would end or go wrong.
+    most = min(len(KEYQUILL_DRILL), len(gtypist_drill()))
+    if not 1 <= args.keys <= most:
+        p.error("--keys must be from 1 to %d" % most)
     args.keyquill = os.path.abspath(args.keyquill)
 
     started = time.strftime("%Y-%m-%d %H:%M:%S UTC", time.gmtime())
