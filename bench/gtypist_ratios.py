@@ -15,7 +15,9 @@ that both programs see the same machine load:
   key echo   in a drill typed without a fault, from writing a printable key
              to the read that brings the key's echo back: keyquill in the
              first practice lines of ASDF.LSN (/NT --no-sound), gtypist in
-             its drill; a raw `cat` as the floor of pty and harness.
+             its drill; a raw `cat` as the floor of pty and harness. Each
+             key goes after the answer to the last has been quiet for
+             --quiet ms and a further --think ms have passed.
 
 A round's echo figure is the median over its keys; each figure is then the
 median over the rounds, and the ratio is keyquill's median over gtypist's.
@@ -23,7 +25,9 @@ Every figure includes the cost of this harness (a select wake-up and the
 pty's hops): the floor row shows how much.
 
 Usage: /usr/bin/python3 bench/gtypist_ratios.py [--rounds N] [--keys N]
-           [--keyquill PATH] [--gtypist PATH] [--json FILE]
+           [--think MS] [--quiet MS] [--keyquill PATH] [--gtypist PATH]
+           [--json FILE]
+Nine rounds of 100 keys a drill take about six and a half minutes.
 Needs: python3-pyte and gtypist (apt-get install python3-pyte gtypist).
 """
 import argparse
@@ -197,7 +201,7 @@ def start_up(argv, ready):
     return run
 
 
-def key_echo(argv, ready, setup, text, keys, think_ms=50, quiet_ms=20):
+def key_echo(argv, ready, setup, text, keys, think_ms, quiet_ms):
     """The median echo time of the printable keys among the first `keys`
     keys of `text`, typed after the setup steps."""
     def run(home):
@@ -243,6 +247,7 @@ def gtypist_drill():
 
 def cases(args):
     kq, gt = args.keyquill, args.gtypist
+    typing = (args.keys, args.think, args.quiet)
     to_drill = [
         ("\n", r"Student name"), ("BOB\n", r"Student.s Menu"),
         ("\n", r"ASDF"), ("\n", r"Escape to exit"), ("\n", r"asdf asdf"),
@@ -263,12 +268,12 @@ def cases(args):
         "drill key to echo": {
             "keyquill": key_echo([kq, "/NT", "--no-sound"],
                                  r"Press Enter to begin", to_drill,
-                                 KEYQUILL_DRILL, args.keys),
+                                 KEYQUILL_DRILL, *typing),
             "gtypist": key_echo([gt, "-l", "_Q_R_L9"], gt_ready, [],
-                                gtypist_drill(), args.keys),
+                                gtypist_drill(), *typing),
             "floor (cat)": key_echo(
                 ["sh", "-c", "stty raw -echo; printf ready; exec cat"],
-                r"ready", [], gtypist_drill(), args.keys)},
+                r"ready", [], gtypist_drill(), *typing)},
     }
 
 
@@ -289,6 +294,10 @@ def main():
     p.add_argument("--rounds", type=int, default=9)
     p.add_argument("--keys", type=int, default=100,
                    help="keys typed in each drill run (at most 177)")
+    p.add_argument("--think", type=int, default=100,
+                   help="ms between the end of one key's answer and the next key")
+    p.add_argument("--quiet", type=int, default=30,
+                   help="ms of silence that ends a key's answer")
     p.add_argument("--keyquill", default="build/keyquill")
     p.add_argument("--gtypist", default="gtypist")
     p.add_argument("--json", help="also write the figures here")
