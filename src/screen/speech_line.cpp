@@ -1,6 +1,5 @@
 #include "screen/speech_line.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,18 +60,13 @@ void SpeechPause() {
   if (pauseMs > 0) kit::WaitForKeyUntil(kit::NowMs() + pauseMs);
 }
 
-// Before the first of whole rows, the pause needs only to keep what was
-// drawn before out of the terminal's report of the row: a terminal reports
-// the changes it has drawn about every 15 ms. Longer, and a word said after
-// a typed key reaches Orca after that key's echo, which holds it back until
-// the next key silences both.
-constexpr int kWholeRowsLeadPauseMs = 30;
-
+// Before the first of whole rows, no pause here: the host that shows them
+// over row 1 gives new text drawn before them its moment itself, and only
+// when there is some, so that a word said after a typed key reaches Orca
+// before the key's echo (which would hold it back until the next key
+// silences both).
 void LeadPause() {
-  const Presentation& p = CurrentPresentation();
-  if (!p.speechLineWholeRows) return SpeechPause();
-  const int ms = std::min(p.speechWordPauseMs, kWholeRowsLeadPauseMs);
-  if (ms > 0) kit::WaitForKeyUntil(kit::NowMs() + ms);
+  if (!CurrentPresentation().speechLineWholeRows) SpeechPause();
 }
 
 // Columns of row 1, first to last.

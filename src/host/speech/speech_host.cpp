@@ -24,6 +24,16 @@ class PressWatch : public KeySink {
   const std::vector<SpeechOutput*>& outputs_;
 };
 
+// Keeps the keys that come for later.
+class HeldKeys : public KeySink {
+ public:
+  explicit HeldKeys(std::vector<KeyEvent>& held) : held_(held) {}
+  void OnKeyEvent(const KeyEvent& event) override { held_.push_back(event); }
+
+ private:
+  std::vector<KeyEvent>& held_;
+};
+
 // Behind a speech host with no observer of its own: nobody.
 HeardObserver noOneBehind;
 
@@ -132,15 +142,27 @@ void SpeechHost::BeforeHeard(const VideoState& video) {
   VideoState v = Shown(video);
   next_.BeforeHeard(v);
   if (haveShown_ && v.cells == shown_.cells) return;
+  bool textChanged = !haveShown_;
   if (haveShown_) {
     // Only the cells: a cursor moved on its own would be read out by a
     // screen reader that follows it.
     v.cursorCol = shown_.cursorCol;
     v.cursorRow = shown_.cursorRow;
     v.cursorShape = shown_.cursorShape;
+    for (int r = 0; r < kScreenRows && !textChanged; ++r)
+      for (int c = 0; c < kScreenCols && !textChanged; ++c)
+        textChanged = v.cells[r][c].ch != shown_.cells[r][c].ch;
   }
   inner_.Present(v);
   Show(v);
+  // Over row 1, a row of words that came together with other new text
+  // would be reported with it: that text gets a moment on its own first.
+  // Only the cursor or colours changed (a typed key's echo), the row
+  // follows at once, before the reader says the key.
+  if (wordsOverRow_ && windowOpen_ && textChanged) {
+    HeldKeys hold(held_);
+    inner_.Wait(inner_.NowMs() + kRowLeadMs, hold);
+  }
 }
 
 void SpeechHost::Heard(const VideoState& video, int col, int row,
@@ -227,6 +249,14 @@ void SpeechHost::FlushSpeech() {
 }
 
 void SpeechHost::Wait(int64_t deadlineMs, KeySink& sink) {
+  if (!held_.empty()) {
+    // Keys that came while a row waited go first, as if just arrived.
+    std::vector<KeyEvent> keys;
+    keys.swap(held_);
+    PressWatch watch(sink, outputs_);
+    for (const KeyEvent& e : keys) watch.OnKeyEvent(e);
+    return;
+  }
   const int64_t now = inner_.NowMs();
   // Only a wait that may block ends an utterance: the kit's look for a
   // waiting key (a deadline of now) does not. The program shows the screen

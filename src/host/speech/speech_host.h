@@ -137,6 +137,10 @@ class SpeechHost : public Host, public HeardObserver {
   void LookAtOutputs();
   bool modelWaiting_ = false;           // a typing line is waiting for keys
   bool wordsOverRow_ = false;
+  // Over row 1, how long new text stands before a row of words: a terminal
+  // reports what it has drawn about every 15 ms.
+  static constexpr int kRowLeadMs = 30;
+  std::vector<KeyEvent> held_;  // keys that came meanwhile
 
   bool windowOpen_ = false;
   // With an output: row 1 and the cursor as they were when the window

@@ -153,6 +153,43 @@ TEST_F(SpeechHostTest, ForOrcaEachRowOfWordsIsOneWriteOverRowOne) {
   }
 }
 
+// Over row 1, new text drawn just before the words stands alone for a
+// moment first; after only a typed key's echo (the cursor moved, no text
+// changed) the words follow at once.
+TEST_F(SpeechHostTest, ForOrcaOnlyNewTextWaitsBeforeTheWords) {
+  struct Timed : DisplayRecorder {
+    void Present(const VideoState& v) override {
+      at.push_back(NowMs());
+      DisplayRecorder::Present(v);
+    }
+    std::vector<int64_t> at;
+  };
+  for (const bool newText : {true, false}) {
+    SCOPED_TRACE(newText ? "new text" : "an echo");
+    Timed timed;
+    speech = std::make_unique<SpeechHost>(timed, nullptr, &timed);
+    speech->SetWordsOverRow(true);
+    kit::Attach(*speech, *speech);
+    ResetRunState();
+    SetPresentation({.speechWordPauseMs = 100, .speechLineWholeRows = true});
+    kit::ClrScr();
+    kit::FastWrite(kTitle, 1, 1, 0x1F);
+    kit::GotoXY(3, 12);
+    kit::Flush();
+    if (newText) kit::FastWrite("frame", 3, 5, 0x1F);
+    kit::GotoXY(4, 12);  // the echo of a typed space
+    timed.frames.clear();
+    timed.at.clear();
+    const int64_t start = kit::NowMs();
+    Say("asdf", false, false, {});
+    int64_t wordsAt = -1;
+    for (size_t i = 0; i < timed.frames.size(); ++i)
+      if (timed.frames[i].heard && wordsAt < 0) wordsAt = timed.at[i];
+    ASSERT_GE(wordsAt, 0);
+    EXPECT_EQ(wordsAt - start, newText ? 30 : 0);
+  }
+}
+
 TEST_F(SpeechHostTest, ForOrcaALongAnnouncementTakesSeveralRowsInOneStretch) {
   Start(nullptr, true);
   std::string text;
