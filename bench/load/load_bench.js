@@ -75,6 +75,7 @@ function serverArgs(keyquill, sessions) {
   const args = ['--serve=127.0.0.1:0'];
   const help = execFileSync(keyquill, ['--help'], {encoding: 'utf8'});
   if (help.includes('--max-sessions')) args.push(`--max-sessions=${sessions + 50}`);
+  if (help.includes('--without-key')) args.push('--without-key');
   return args;
 }
 

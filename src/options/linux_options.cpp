@@ -160,6 +160,15 @@ std::variant<LinuxOptions, OptionsExit> ParseLinuxOptions(
         if (!*optarg) return BadValue(SpecOf(id), optarg);
         options.keyFile = optarg;
         break;
+      case kNoKeyOption:
+        options.noKey = true;
+        break;
+      case kAllowHostOption:
+      case kTrustedProxyOption:
+        if (!*optarg) return BadValue(SpecOf(id), optarg);
+        (id == kAllowHostOption ? options.allowHosts : options.trustedProxies)
+            .emplace_back(optarg);
+        break;
       case kServeOption:
         options.serve = true;
         if (optarg) {

@@ -40,7 +40,10 @@ struct LinuxOptions {
   std::string serveAddress;
   int maxSessions = 64;
   int idleMinutes = 30;
-  std::string keyFile;  // empty: a key made at start where one is needed
+  std::string keyFile;  // empty: a key made at start
+  bool noKey = false;   // no class key at all (loopback only)
+  std::vector<std::string> allowHosts;
+  std::vector<std::string> trustedProxies;
   // The words for the tutor, in the order given.
   std::vector<std::string> tutorParams;
 };

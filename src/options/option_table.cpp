@@ -29,6 +29,12 @@ std::span<const OptionSpec> LinuxOptionTable() {
        "end a --serve session idle this long (30; 0 never)"},
       {"key-file", kKeyFileOption, "PATH", "the path of a file",
        "--serve's class key, in a file only its owner reads"},
+      {"without-key", kNoKeyOption, "", "",
+       "--serve on loopback with no class key (see the manual)"},
+      {"allow-host", kAllowHostOption, "NAME", "a host name or an address",
+       "one more name browsers reach --serve by (repeatable)"},
+      {"trusted-proxy", kTrustedProxyOption, "ADDR", "an IP address",
+       "a proxy whose X-Forwarded-Proto is believed"},
   };
   return kTable;
 }

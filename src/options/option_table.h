@@ -21,6 +21,9 @@ enum OptionId {
   kMaxSessionsOption,
   kIdleMinutesOption,
   kKeyFileOption,
+  kNoKeyOption,
+  kAllowHostOption,
+  kTrustedProxyOption,
 };
 
 struct OptionSpec {

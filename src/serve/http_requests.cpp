@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <boost/beast/http/rfc7230.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
 #include "serve/class_key.h"
 #include "serve/page_files.h"
 
@@ -15,6 +18,76 @@ constexpr std::string_view kNeedsKey =
 std::string_view PathOf(const Request& req) {
   const std::string_view target = AsStdView(req.target());
   return target.substr(0, target.find('?'));
+}
+
+// Headers that a request may carry once at most: two of them would leave
+// the server and whatever stands in front of it reading different ones.
+constexpr std::string_view kOnce[] = {
+    "Host",    "Origin",            "Cookie",
+    "Content-Length", "Upgrade",    "Sec-WebSocket-Key",
+    "Sec-WebSocket-Version",        "X-Forwarded-Proto",
+};
+
+// Why the request is refused before anything else, or empty.
+std::string_view Malformed(const Request& req) {
+  for (std::string_view name : kOnce)
+    if (req.count(AsBeastView(name)) > 1) return "A header is given twice.\n";
+  const auto host = req.find(http::field::host);
+  if (host == req.end() || host->value().empty())
+    return "The request names no Host.\n";
+  // Nothing the page sends has a body; one announced in any way (a
+  // transfer coding, even "chunked", or a length) is refused unread.
+  if (req.count(http::field::transfer_encoding) > 0)
+    return "A request here has no body.\n";
+  const auto length = req.find(http::field::content_length);
+  if (length != req.end() && length->value() != "0")
+    return "A request here has no body.\n";
+  const std::string_view target = AsStdView(req.target());
+  if (!target.starts_with('/')) return "The target must be a path.\n";
+  return {};
+}
+
+Judgement Refuse(const Request& req, http::status status,
+                 std::string_view body) {
+  Judgement j;
+  j.answer = MakeResponse(req, status, "text/plain", body);
+  j.answer.keep_alive(false);
+  j.close = true;
+  return j;
+}
+
+// The upgrade as its session's process accepts it: the WebSocket's own
+// headers alone, each already checked, so nothing else of the request
+// (its cookie with the class key) reaches the process.
+std::string SessionUpgrade(const Request& req) {
+  return "GET " + std::string(kSessionPath) + " HTTP/1.1\r\nHost: " +
+         std::string(AsStdView(req[http::field::host])) +
+         "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Key: " +
+         std::string(AsStdView(req[http::field::sec_websocket_key])) +
+         "\r\nSec-WebSocket-Version: 13\r\n\r\n";
+}
+
+Judgement JudgeUpgrade(const Request& req, const RequestRules& rules) {
+  if (!boost::beast::http::token_list{req[http::field::upgrade]}.exists(
+          "websocket"))
+    return Refuse(req, http::status::bad_request, "Only a WebSocket.\n");
+  if (!SoundWebSocketKey(AsStdView(req[http::field::sec_websocket_key])))
+    return Refuse(req, http::status::bad_request,
+                  "The WebSocket key is not 16 bytes in base64.\n");
+  if (req[http::field::sec_websocket_version] != "13") {
+    Judgement j = Refuse(req, http::status::upgrade_required,
+                         "WebSocket version 13 only.\n");
+    j.answer.set(http::field::sec_websocket_version, "13");
+    return j;
+  }
+  if (PathOf(req) != kSessionPath || !SameOrigin(req) ||
+      CheckKey(req, rules.key) == KeyCheck::Refused)
+    return Refuse(req, http::status::forbidden, "Forbidden.\n");
+  Judgement j;
+  j.session = true;
+  j.upgrade = SessionUpgrade(req);
+  return j;
 }
 
 }  // namespace
@@ -57,6 +130,17 @@ KeyCheck CheckKey(const Request& req, std::string_view key) {
   return given && SameKey(*given, key) ? KeyCheck::Passed : KeyCheck::Refused;
 }
 
+// 16 bytes are 22 base64 digits and "=="; the last digit carries only
+// two of the bytes' bits, so its low four bits are zero.
+bool SoundWebSocketKey(std::string_view value) {
+  constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (value.size() != 24 || !value.ends_with("==")) return false;
+  for (size_t i = 0; i < 22; ++i)
+    if (kDigits.find(value[i]) == std::string_view::npos) return false;
+  return kDigits.find(value[21]) % 16 == 0;
+}
+
 Response MakeResponse(const Request& req, http::status status,
                       std::string_view contentType, std::string_view body) {
   Response res{status, req.version()};
@@ -71,35 +155,43 @@ Response MakeResponse(const Request& req, http::status status,
   return res;
 }
 
-Response AnswerPageRequest(const Request& req, std::string_view key) {
+Judgement JudgeRequest(const Request& req, const RequestRules& rules,
+                       bool fromTrustedProxy) {
+  if (const std::string_view why = Malformed(req); !why.empty())
+    return Refuse(req, http::status::bad_request, why);
+  // A page of another site whose name was pointed at this machine.
+  if (!rules.hosts.Allows(AsStdView(req[http::field::host])))
+    return Refuse(req, http::status::forbidden, "Not this server's name.\n");
+  if (boost::beast::websocket::is_upgrade(req)) return JudgeUpgrade(req, rules);
   if (req.method() != http::verb::get && req.method() != http::verb::head)
-    return MakeResponse(req, http::status::method_not_allowed, "text/plain",
-                        "Only GET is served.\n");
-  const std::string_view path = PathOf(req);
-  const KeyCheck check = CheckKey(req, key);
+    return Refuse(req, http::status::method_not_allowed,
+                  "Only GET is served.\n");
+  const KeyCheck check = CheckKey(req, rules.key);
   if (check == KeyCheck::Refused)
-    return MakeResponse(req, http::status::forbidden, "text/plain", kNeedsKey);
+    return Refuse(req, http::status::forbidden, kNeedsKey);
+  Judgement j;
   if (check == KeyCheck::PassedInAddress) {
     // Kept in a cookie the page's scripts cannot read, sent to this
-    // server alone; the address loses the key.
-    auto res = MakeResponse(req, http::status::see_other, "text/plain", "");
-    res.set(http::field::location, AsBeastView(path));
-    res.set(http::field::set_cookie, std::string(kKeyCookie) + "=" +
-                                         std::string(key) +
-                                         "; HttpOnly; SameSite=Strict; Path=/");
-    res.set(http::field::cache_control, "no-store");
-    return res;
+    // server alone, over https alone when the page came so; the address
+    // loses the key. Always to the page itself: the target's path is the
+    // sender's to choose ("//elsewhere.example/" would be another site).
+    const bool secure =
+        fromTrustedProxy && req["X-Forwarded-Proto"] == "https";
+    j.answer = MakeResponse(req, http::status::see_other, "text/plain", "");
+    j.answer.set(http::field::location, "/");
+    j.answer.set(http::field::set_cookie,
+                 std::string(kKeyCookie) + "=" + rules.key +
+                     "; HttpOnly; SameSite=Strict; Path=/" +
+                     (secure ? "; Secure" : ""));
+    j.answer.set(http::field::cache_control, "no-store");
+  } else if (const PageFile* file = FindPageFile(PathOf(req))) {
+    j.answer = MakeResponse(req, http::status::ok, file->contentType,
+                            file->body);
+  } else {
+    return Refuse(req, http::status::not_found, "Not found.\n");
   }
-  const PageFile* file = FindPageFile(path);
-  if (!file)
-    return MakeResponse(req, http::status::not_found, "text/plain",
-                        "Not found.\n");
-  return MakeResponse(req, http::status::ok, file->contentType, file->body);
-}
-
-bool SessionAllowed(const Request& req, std::string_view key) {
-  return PathOf(req) == kSessionPath && SameOrigin(req) &&
-         CheckKey(req, key) != KeyCheck::Refused;
+  j.close = !j.answer.keep_alive();
+  return j;
 }
 
 }  // namespace kq::serve

@@ -12,6 +12,7 @@
 
 #include "host/terminal/input_decoder.h"
 #include "options/linux_options.h"
+#include "serve/allowed_hosts.h"
 #include "serve/class_key.h"
 #include "serve/serve_address.h"
 #include "serve/session_process.h"
@@ -34,19 +35,40 @@ int Serve(const kq::LinuxOptions& choices, const char* program) {
   kq::serve::ServerSettings settings;
   settings.address = *address;
   settings.maxSessions = choices.maxSessions;
-  // Beyond this machine every request needs the class key: the one in the
-  // file, else one made now and printed in the address.
-  if (!choices.keyFile.empty()) {
+  const auto bad = [](const std::string& why) {
+    std::fprintf(stderr, "keyquill: %s\n", why.c_str());
+    return kq::kBadOptionExitCode;
+  };
+  for (const std::string& name : choices.allowHosts)
+    if (!kq::serve::ValidHostName(name))
+      return bad("--allow-host takes a host name or an address (an IPv6 "
+                 "one in brackets), without a port, not '" + name + "'");
+  for (const std::string& proxy : choices.trustedProxies)
+    if (!kq::serve::ParseServeAddress(
+            proxy.find(':') == std::string::npos ? proxy + ":0"
+                                                 : "[" + proxy + "]:0"))
+      return bad("--trusted-proxy takes an IP address, not '" + proxy + "'");
+  settings.allowHosts = choices.allowHosts;
+  settings.trustedProxies = choices.trustedProxies;
+  // Every request needs the class key, on loopback too (any page in a
+  // browser on this machine reaches loopback): the one in the file, else
+  // one made now and printed in the address. Only on loopback may it be
+  // left out, and only when asked for.
+  if (choices.noKey) {
+    if (!choices.keyFile.empty())
+      return bad("--without-key and --key-file contradict each other");
+    if (!address->loopback)
+      return bad("--without-key is for a loopback address only (such as "
+                 "127.0.0.1:8080): beyond this machine every request "
+                 "needs the class key");
+  } else if (!choices.keyFile.empty()) {
     std::string why;
     const std::optional<std::string> key =
         kq::serve::ReadClassKeyFile(choices.keyFile, why);
-    if (!key) {
-      std::fprintf(stderr, "keyquill: %s\n", why.c_str());
-      return kq::kBadOptionExitCode;
-    }
+    if (!key) return bad(why);
     settings.key = *key;
     settings.keyFromFile = true;
-  } else if (!address->loopback) {
+  } else {
     settings.key = kq::serve::MakeClassKey();
   }
   std::vector<std::string> args = {

@@ -27,8 +27,10 @@ int RunSessionProcess(const LinuxOptions& choices) {
   // Started again from /proc/self/exe, the process would be "exe" to ps,
   // pgrep and systemd's log; it is a Keyquill run like any other.
   prctl(PR_SET_NAME, "keyquill");
-  WebConnection connection(kConnectionFd, kControlFd);
-  if (!connection.ServeUntilSession()) {
+  WebConnection connection(kConnectionFd,
+                           WebConnection::ReadUpgrade(kControlFd).value_or(""),
+                           kControlFd);
+  if (!connection.Accept()) {
     connection.Close();
     return 0;
   }

@@ -2,11 +2,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <list>
 #include <map>
 #include <memory>
 
 #include <fcntl.h>
-#include <pthread.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
+#include "serve/page_connection.h"
 #include "serve/session_control.h"
 
 namespace kq::serve {
@@ -32,75 +34,76 @@ namespace {
 // server is told to stop, before they are killed.
 constexpr auto kStopGrace = std::chrono::seconds(3);
 
-// In the child between fork and exec: the connection and the control
-// socket on their descriptors, nothing else of the server (dup2 clears
-// close-on-exec on the copies). False when a descriptor cannot be moved.
-bool PlaceDescriptors(int fd, int controlFd) {
-  if (fd == kControlFd) {
-    fd = fcntl(fd, F_DUPFD_CLOEXEC, kControlFd + 1);
-    if (fd < 0) return false;
-  }
-  if (controlFd == kConnectionFd) {
-    controlFd = fcntl(controlFd, F_DUPFD_CLOEXEC, kControlFd + 1);
-    if (controlFd < 0) return false;
-  }
-  for (const auto& [from, to] :
-       {std::pair{fd, kConnectionFd}, std::pair{controlFd, kControlFd}}) {
-    if (from == to)
-      fcntl(from, F_SETFD, 0);
-    else if (dup2(from, to) < 0)
-      return false;
-  }
-  close_range(kControlFd + 1, ~0U, 0);
-  return true;
+// The lowest descriptor the moves below may leave alone: the server's end
+// of a connection and of its control socket are first copied above the
+// two fixed ones, so that placing one cannot close the other.
+constexpr int kFirstFreeFd = kControlFd + 1;
+
+int Above(int fd) {
+  return fd >= kFirstFreeFd ? fd : fcntl(fd, F_DUPFD_CLOEXEC, kFirstFreeFd);
 }
 
-// Starts the connection's own process; -1 when it cannot be.
-pid_t StartConnection(int fd, int controlFd, const std::string& program,
-                      const std::vector<std::string>& args) {
+// Starts the session's own process with the connection and the control
+// socket on their descriptors and nothing else of the server's; -1 when
+// it cannot be. posix_spawn shares the server's memory until the exec
+// (no copy of its page tables, however large it has grown), holds every
+// signal meanwhile and gives the process default handling of all of
+// them, so that no handler of the server's runs in it.
+pid_t StartSessionProcess(int fd, int controlFd, const std::string& program,
+                          const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args)
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  // Every signal is held from before the fork until the child has its
-  // default handling back: one that came in between would run the
-  // server's handler in the child, which writes to the event loop's pipe,
-  // shared with the server, and would look to it like its own signal.
+  const int from = Above(fd);
+  const int control = Above(controlFd);
+  pid_t pid = -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
   sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  const pid_t pid = fork();
-  if (pid != 0) {
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return pid;
-  }
-  if (!PlaceDescriptors(fd, controlFd)) _exit(127);
-  struct sigaction defaults {};
-  defaults.sa_handler = SIG_DFL;
-  for (int signal = 1; signal < NSIG; ++signal)
-    sigaction(signal, &defaults, nullptr);
   sigset_t none;
+  sigfillset(&all);
   sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  execv("/proc/self/exe", argv.data());
-  execv(program.c_str(), argv.data());
-  _exit(127);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  if (from >= 0 && control >= 0 &&
+      posix_spawn_file_actions_adddup2(&actions, from, kConnectionFd) == 0 &&
+      posix_spawn_file_actions_adddup2(&actions, control, kControlFd) == 0 &&
+      posix_spawn_file_actions_addclosefrom_np(&actions, kFirstFreeFd) == 0) {
+    if (posix_spawn(&pid, "/proc/self/exe", &actions, &attributes,
+                    argv.data(), environ) != 0 &&
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
+                    environ) != 0)
+      pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (from >= 0 && from != fd) close(from);
+  if (control >= 0 && control != controlFd) close(control);
+  return pid;
 }
 
 class Server {
  public:
   Server(asio::io_context& ioc, tcp::acceptor& acceptor,
-         const ServerSettings& settings, std::string program,
-         std::vector<std::string> args)
+         const ServerSettings& settings, RequestRules rules,
+         std::string program, std::vector<std::string> args)
       : ioc_(ioc),
         acceptor_(acceptor),
         signals_(ioc, SIGCHLD, SIGINT, SIGTERM),
         stopTimer_(ioc),
         settings_(settings),
+        rules_(std::move(rules)),
         program_(std::move(program)),
-        args_(std::move(args)) {}
+        args_(std::move(args)) {
+    for (const std::string& proxy : settings.trustedProxies)
+      trustedProxies_.push_back(asio::ip::make_address(proxy));
+  }
 
   int Run() {
     Accept();
@@ -113,60 +116,88 @@ class Server {
   }
 
  private:
-  // A connection's hold on one of the sessions' places.
-  enum class Place { None, Held, GivenBack };
+  // A session's hold on one of the sessions' places.
+  enum class Place { Held, GivenBack };
 
   struct Child {
     std::unique_ptr<local::socket> control;
     char said = 0;
-    Place place = Place::None;
+    Place place = Place::Held;
   };
 
   void Accept() {
     acceptor_.async_accept(
         [this](boost::system::error_code ec, tcp::socket socket) {
           if (stopping_) return;
-          if (!ec) Start(std::move(socket));
+          if (!ec) Welcome(std::move(socket));
           if (ec != asio::error::operation_aborted) Accept();
         });
   }
 
-  // Page loads, connections that ask for nothing, and sessions' processes
-  // still closing their connection.
-  int ConnectionsOutsideSessions() const {
-    return static_cast<int>(children_.size()) - sessions_;
+  bool FromTrustedProxy(const tcp::socket& socket) const {
+    if (trustedProxies_.empty()) return false;
+    boost::system::error_code ec;
+    const asio::ip::address peer = socket.remote_endpoint(ec).address();
+    if (ec) return false;
+    for (const asio::ip::address& proxy : trustedProxies_)
+      if (peer == proxy) return true;
+    return false;
   }
 
-  void Start(tcp::socket socket) {
-    // Closed at once, unanswered: the page's own connections come again.
-    if (ConnectionsOutsideSessions() >= settings_.maxWaitingConnections)
-      return;
+  void Welcome(tcp::socket socket) {
     boost::system::error_code ec;
     socket.set_option(tcp::no_delay(true), ec);
+    // The connection that has waited longest makes room: a client that
+    // holds connections open cannot keep a newer one out.
+    waiting_.remove_if([](const auto& c) { return c.expired(); });
+    if (static_cast<int>(waiting_.size()) >= settings_.maxWaitingConnections) {
+      if (auto oldest = waiting_.front().lock()) oldest->Drop();
+      waiting_.pop_front();
+    }
+    const bool trusted = FromTrustedProxy(socket);
+    auto connection = std::make_shared<PageConnection>(
+        std::move(socket), rules_, trusted,
+        [this](tcp::socket& s, const std::string& upgrade) {
+          return StartSession(s, upgrade);
+        });
+    waiting_.push_back(connection);
+    connection->Run();
+  }
+
+  // A process for the session whose upgrade `upgrade` is; false when the
+  // places are all held or the process cannot be started.
+  bool StartSession(tcp::socket& socket, const std::string& upgrade) {
+    if (stopping_ || sessions_ >= settings_.maxSessions) return false;
     int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+      return false;
+    boost::system::error_code ec;
     auto control = std::make_unique<local::socket>(ioc_);
     control->assign(local(), pair[0], ec);
     if (ec) {
       close(pair[0]);
       close(pair[1]);
-      return;
+      return false;
     }
-    // From here `control` owns the server's end. The key goes before the
-    // process starts (the socket's buffer holds it whole), so that no
-    // process waits for a key that could not be sent.
-    const std::string line = settings_.key + "\n";
-    asio::write(*control, asio::buffer(line), ec);
-    const pid_t pid =
-        ec ? -1
-           : StartConnection(socket.native_handle(), pair[1], program_, args_);
+    // From here `control` owns the server's end. The upgrade goes before
+    // the process starts (the socket's buffer holds it whole), so that no
+    // process waits for what could not be sent.
+    asio::write(*control, asio::buffer(upgrade), ec);
+    const pid_t pid = ec ? -1
+                         : StartSessionProcess(socket.native_handle(), pair[1],
+                                               program_, args_);
     close(pair[1]);
-    if (pid <= 0) return;
+    if (pid <= 0) return false;
     children_[pid].control = std::move(control);
+    ++sessions_;
     Listen(pid);
-    // The parent's copy of the connection closes with `socket`.
+    // The server's copy of the connection closes with `socket`.
+    socket.close(ec);
+    return true;
   }
 
+  // The control socket closes when the session has ended, or the process
+  // has; nothing else comes on it.
   void Listen(pid_t pid) {
     Child& child = children_[pid];
     child.control->async_read_some(
@@ -174,25 +205,10 @@ class Server {
         [this, pid](boost::system::error_code ec, size_t) {
           auto it = children_.find(pid);
           if (it == children_.end()) return;
-          Child& c = it->second;
-          // The control socket closes when the session has ended, or the
-          // process has.
-          if (ec) {
-            GiveBack(c);
-            return;
-          }
-          if (c.said == kAskSession) {
-            const bool granted =
-                c.place == Place::None && sessions_ < settings_.maxSessions;
-            if (granted) {
-              c.place = Place::Held;
-              ++sessions_;
-            }
-            const char answer = granted ? kSessionGranted : kSessionsFull;
-            boost::system::error_code ignored;
-            asio::write(*c.control, asio::buffer(&answer, 1), ignored);
-          }
-          Listen(pid);
+          if (ec)
+            GiveBack(it->second);
+          else
+            Listen(pid);
         });
   }
 
@@ -246,6 +262,9 @@ class Server {
   asio::signal_set signals_;
   asio::steady_timer stopTimer_;
   const ServerSettings& settings_;
+  const RequestRules rules_;
+  std::vector<asio::ip::address> trustedProxies_;
+  std::list<std::weak_ptr<PageConnection>> waiting_;
   std::string program_;
   std::vector<std::string> args_;
   std::map<pid_t, Child> children_;
@@ -298,7 +317,13 @@ int RunServer(const ServerSettings& settings, const std::string& program,
                 bound.port(), settings.key.c_str());
   }
   std::fflush(stdout);
-  Server server(ioc, acceptor, settings, program, connectionArgs);
+  const bool anyAddress = bound.address().is_unspecified();
+  RequestRules rules{
+      .key = settings.key,
+      .hosts = AllowedHosts(bound.port(), address.host, anyAddress,
+                            anyAddress ? host : "", settings.allowHosts)};
+  Server server(ioc, acceptor, settings, std::move(rules), program,
+                connectionArgs);
   return server.Run();
 }
 

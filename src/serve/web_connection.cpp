@@ -2,19 +2,20 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <limits>
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "serve/http_requests.h"
-#include "serve/session_control.h"
 
 namespace kq::serve {
 
@@ -25,58 +26,58 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr int64_t kLingerMs = 2000;
-// No request the page makes has a body.
-constexpr size_t kMaxBodyBytes = 4096;
 // The kernel's buffer for what goes to the page: a few screens. Bounded so
 // that a client that stops reading is found out soon, and small so that
 // hundreds of sessions cost little memory.
 constexpr int kSendBufferBytes = 16 * 1024;
-// How long the server has to answer on the control socket.
+// How long the server's upgrade may take to come whole on the control
+// socket (it is written there before this process starts).
 constexpr int kControlWaitMs = 2000;
+constexpr size_t kMaxUpgradeBytes = 8192;
 
-// A blocking read of up to `size` bytes, ending at a line end; false
-// when nothing came in time.
-bool ReadControl(int fd, std::string& into, size_t size, bool line) {
-  const int64_t end = WebConnection::NowMs() + kControlWaitMs;
-  while (into.size() < size) {
-    const int64_t left = end - WebConnection::NowMs();
-    pollfd p{fd, POLLIN, 0};
-    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return false;
-    char c;
-    const ssize_t n = read(fd, &c, 1);
-    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return false;
-    if (n < 0) continue;
-    if (line && c == '\n') return true;
-    into += c;
+// Counts the bytes that come over the connection, as the stream reads
+// them: Beast goes through empty frames within one read of its own, which
+// only this count sees.
+class WireCount {
+ public:
+  size_t bytes = 0;  // since the last whole message
+  // Called once when the count passes the bound.
+  std::function<void()> overBound;
+
+ private:
+  friend class beast::rate_policy_access;
+  static constexpr size_t kAll = std::numeric_limits<size_t>::max();
+  size_t available_read_bytes() const noexcept { return kAll; }
+  size_t available_write_bytes() const noexcept { return kAll; }
+  void transfer_read_bytes(size_t n) {
+    bytes += n;
+    if (bytes > WebConnection::kMaxMessageWireBytes && overBound)
+      std::exchange(overBound, nullptr)();
   }
-  return !line;
-}
+  void transfer_write_bytes(size_t) const noexcept {}
+  void on_timer() const noexcept {}
+};
+
+using Stream = beast::basic_stream<tcp, asio::any_io_executor, WireCount>;
 
 }  // namespace
 
 struct WebConnection::State {
-  State(int fd, int control) : ws(ioc), signals(ioc), controlFd(control) {
+  State(int fd, std::string request, int control)
+      : ws(ioc), signals(ioc), controlFd(control), upgrade(std::move(request)) {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
       return;  // not a socket: nothing to serve
-    // Without the server's word on the key, nothing is served.
-    if (controlFd >= 0 && !ReadControl(controlFd, key, 1024, true)) {
-      close(fd);
-      return;
-    }
     const tcp protocol = address.ss_family == AF_INET6 ? tcp::v6() : tcp::v4();
     boost::system::error_code ec;
     beast::get_lowest_layer(ws).socket().assign(protocol, fd, ec);
     signals.add(SIGTERM, ec);
     signals.add(SIGINT, ec);
+    // A session ends when the program next waits, and its page is told
+    // why.
     signals.async_wait([this](beast::error_code error, int) {
-      if (error) return;
-      stopAsked = true;
-      // A request still being read is given up; a session ends when the
-      // program next waits, and its page is told why.
-      if (!session) beast::get_lowest_layer(ws).cancel();
+      if (!error) stopAsked = true;
     });
   }
 
@@ -84,14 +85,14 @@ struct WebConnection::State {
     if (controlFd >= 0) close(controlFd);
   }
 
-  // Whether the server has a place for one more session.
-  bool AskForSession() {
-    if (controlFd < 0) return true;
-    const char ask = kAskSession;
-    if (write(controlFd, &ask, 1) != 1) return false;
-    std::string answer;
-    return ReadControl(controlFd, answer, 1, false) &&
-           answer[0] == kSessionGranted;
+  // Closes the session with `code` while a read may be under way; the
+  // read ends when the page answers or the close's wait is over.
+  void CloseNow(websocket::close_code code) {
+    if (closing || closed) return;
+    closing = true;
+    // The place is free before the page hears why.
+    GiveBackPlace();
+    ws.async_close(code, [this](beast::error_code) { closed = true; });
   }
 
   // The session is over: closing the control socket gives its place back
@@ -120,6 +121,15 @@ struct WebConnection::State {
     return true;
   }
 
+  // A new message may take kMaxMessageWireBytes of the connection.
+  void WatchWire() {
+    WireCount& count = beast::get_lowest_layer(ws).rate_policy();
+    count.bytes = 0;
+    count.overBound = [this] {
+      asio::post(ioc, [this] { CloseNow(websocket::close_code::too_big); });
+    };
+  }
+
   void ReadNext() {
     readIdle = false;
     // Read in parts of at most one byte past the bound, so that a message
@@ -135,10 +145,10 @@ struct WebConnection::State {
             return;
           }
           if (in.size() > kMaxIncomingBytes) {
-            // Closed with the reason, in an orderly close the page answers;
-            // the place is free before the page hears why.
-            GiveBackPlace();
+            // Closed with the reason, in an orderly close the page answers.
             readIdle = false;
+            closing = true;
+            GiveBackPlace();
             ws.async_close(websocket::close_code::too_big,
                            [this](beast::error_code) {
                              readIdle = true;
@@ -154,17 +164,19 @@ struct WebConnection::State {
           if (ws.got_text())
             incoming.push_back(beast::buffers_to_string(in.data()));
           in.consume(in.size());
+          WatchWire();
           ++received;
           ReadNext();
         });
   }
 
   asio::io_context ioc;
-  websocket::stream<beast::tcp_stream> ws;
+  websocket::stream<Stream> ws;
   asio::signal_set signals;
   int controlFd;
-  std::string key;
+  std::string upgrade;
   bool stopAsked = false;
+  bool closing = false;  // a close of the server's sent
   beast::flat_buffer in;
   std::deque<std::string> incoming;
   uint64_t received = 0;
@@ -173,8 +185,8 @@ struct WebConnection::State {
   bool readIdle = true;  // no read under way
 };
 
-WebConnection::WebConnection(int socketFd, int controlFd)
-    : state_(std::make_unique<State>(socketFd, controlFd)) {}
+WebConnection::WebConnection(int socketFd, std::string upgrade, int controlFd)
+    : state_(std::make_unique<State>(socketFd, std::move(upgrade), controlFd)) {}
 
 WebConnection::~WebConnection() = default;
 
@@ -184,84 +196,68 @@ int64_t WebConnection::NowMs() {
       .count();
 }
 
-bool WebConnection::ServeUntilSession() {
+std::optional<std::string> WebConnection::ReadUpgrade(int controlFd) {
+  std::string upgrade;
+  const int64_t end = NowMs() + kControlWaitMs;
+  while (!upgrade.ends_with("\r\n\r\n")) {
+    const int64_t left = end - NowMs();
+    pollfd p{controlFd, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+      return std::nullopt;
+    char part[1024];
+    const size_t room = std::min(sizeof part, kMaxUpgradeBytes - upgrade.size());
+    const ssize_t n = read(controlFd, part, room);
+    if (n == 0 || room == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+      return std::nullopt;
+    if (n > 0) upgrade.append(part, static_cast<size_t>(n));
+  }
+  return upgrade;
+}
+
+bool WebConnection::Accept() {
   State& s = *state_;
   auto& stream = beast::get_lowest_layer(s.ws);
-  if (!stream.socket().is_open()) return false;
-  beast::flat_buffer buffer;
-  while (!s.stopAsked) {
-    http::request_parser<http::string_body> parser;
-    parser.header_limit(kMaxHeaderBytes);
-    parser.body_limit(kMaxBodyBytes);
-    bool done = false;
-    beast::error_code error;
-    stream.expires_after(std::chrono::seconds(kRequestSeconds));
-    http::async_read(stream, buffer, parser, [&](beast::error_code ec, size_t) {
-      error = ec;
-      done = true;
-    });
-    if (!s.RunUntil(done, -1) || error) return false;
-    const http::request<http::string_body>& req = parser.get();
-
-    if (websocket::is_upgrade(req)) {
-      if (!SessionAllowed(req, s.key)) {
-        auto res = MakeResponse(req, http::status::forbidden, "text/plain",
-                                "Forbidden.\n");
-        res.keep_alive(false);
-        http::write(stream, res, error);
-        return false;
-      }
-      const bool granted = s.AskForSession();
-      stream.expires_never();
-      boost::system::error_code ignored;
-      stream.socket().set_option(
-          asio::socket_base::send_buffer_size(kSendBufferBytes), ignored);
-      // No bound of Beast's own (0): the reads come in parts of at most
-      // one byte past the page's bound, so memory stays small whatever a
-      // frame claims, and a message too big is always refused by the
-      // orderly close below. Beast's own refusal ends in a teardown that
-      // closes the socket with the rest of the message unread; the kernel
-      // then resets the connection, and the page can lose the close frame
-      // that says why.
-      s.ws.read_message_max(0);
-      s.ws.set_option(
-          websocket::stream_base::timeout::suggested(beast::role_type::server));
-      s.ws.set_option(
-          websocket::stream_base::decorator([](websocket::response_type& res) {
-            res.set(http::field::server, "Keyquill");
-            SetSafetyHeaders(res);
-          }));
-      done = false;
-      s.ws.async_accept(req, [&](beast::error_code ec) {
-        error = ec;
-        done = true;
-      });
-      if (!s.RunUntil(done, -1) || error) return false;
-      s.session = true;
-      if (!granted) {
-        // Opened only to say why not: the page tells the student.
-        Close(kServerFullCode);
-        return false;
-      }
-      s.ReadNext();
-      return true;
-    }
-
-    auto res = AnswerPageRequest(req, s.key);
-    const bool keepAlive = res.keep_alive();
-    done = false;
-    http::async_write(stream, res, [&](beast::error_code ec, size_t) {
-      error = ec;
-      done = true;
-    });
-    if (!s.RunUntil(done, -1) || error || !keepAlive) return false;
-  }
-  return false;
+  // Without the server's upgrade the client's own bytes would be read as
+  // one: nothing is accepted.
+  if (!stream.socket().is_open() || s.stopAsked || s.upgrade.empty())
+    return false;
+  boost::system::error_code ignored;
+  stream.socket().set_option(
+      asio::socket_base::send_buffer_size(kSendBufferBytes), ignored);
+  // No bound of Beast's own (0): the reads come in parts of at most one
+  // byte past the page's bound, so memory stays small whatever a frame
+  // claims, and a message too big is always refused by the orderly close
+  // in ReadNext. Beast's own refusal ends in a teardown that closes the
+  // socket with the rest of the message unread; the kernel then resets
+  // the connection, and the page can lose the close frame that says why.
+  s.ws.read_message_max(0);
+  // The handshake's wait bounds the close's too: a client that does not
+  // answer the server's close is dropped after it.
+  auto timeouts =
+      websocket::stream_base::timeout::suggested(beast::role_type::server);
+  timeouts.handshake_timeout = std::chrono::milliseconds(kCloseWaitMs);
+  s.ws.set_option(timeouts);
+  s.ws.set_option(
+      websocket::stream_base::decorator([](websocket::response_type& res) {
+        res.set(http::field::server, "Keyquill");
+        SetSafetyHeaders(res);
+      }));
+  bool done = false;
+  beast::error_code error;
+  s.WatchWire();
+  s.ws.async_accept(asio::buffer(s.upgrade), [&](beast::error_code ec) {
+    error = ec;
+    done = true;
+  });
+  if (!s.RunUntil(done, -1) || error) return false;
+  s.session = true;
+  s.ReadNext();
+  return true;
 }
 
 bool WebConnection::Send(std::string_view message) {
   State& s = *state_;
-  if (!s.session || s.closed) return false;
+  if (!s.session || s.closed || s.closing) return false;
   bool done = false;
   beast::error_code error;
   s.ws.text(true);
@@ -288,7 +284,7 @@ void WebConnection::Receive(int64_t deadlineMs) {
   s.ioc.restart();
   // What has already come in is taken without waiting.
   s.ioc.poll();
-  while (s.received == before && !s.closed && !s.stopAsked) {
+  while (s.received == before && !s.closed && !s.closing && !s.stopAsked) {
     if (deadlineMs < 0) {
       if (s.ioc.run_one() == 0) break;
     } else {
@@ -303,7 +299,7 @@ void WebConnection::Receive(int64_t deadlineMs) {
 std::deque<std::string>& WebConnection::Incoming() { return state_->incoming; }
 
 bool WebConnection::Closed() const {
-  return state_->closed || state_->stopAsked;
+  return state_->closed || state_->closing || state_->stopAsked;
 }
 
 void WebConnection::Close(uint16_t code) {
@@ -311,16 +307,17 @@ void WebConnection::Close(uint16_t code) {
   s.GiveBackPlace();
   if (s.stopAsked) code = kServerStoppedCode;
   if (s.session && !s.closed) {
-    bool done = false;
-    s.ws.async_close(static_cast<websocket::close_code>(code),
-                     [&](beast::error_code) { done = true; });
+    if (!s.closing)
+      s.ws.async_close(static_cast<websocket::close_code>(code),
+                       [&s](beast::error_code) { s.closed = true; });
+    s.closing = true;
     // The page's answer is waited for a moment at most.
-    s.RunUntil(done, NowMs() + kLingerMs);
+    s.RunUntil(s.closed, NowMs() + kCloseWaitMs);
     s.closed = true;
   }
   // A read still under way finishes what it began: for a message too big,
   // the close frame that tells the page so.
-  if (s.session) s.RunUntil(s.readIdle, NowMs() + kLingerMs);
+  if (s.session) s.RunUntil(s.readIdle, NowMs() + kCloseWaitMs);
   // What the page still sends is read and dropped until it closes too: a
   // socket closed with unread data is reset, and a reset can cost the
   // page the close frame that says why the session ended.
@@ -328,7 +325,7 @@ void WebConnection::Close(uint16_t code) {
   if (!socket.is_open()) return;
   const int fd = socket.native_handle();
   shutdown(fd, SHUT_WR);
-  const int64_t end = NowMs() + kLingerMs;
+  const int64_t end = NowMs() + kCloseWaitMs;
   char sink[4096];
   for (int64_t left; (left = end - NowMs()) > 0;) {
     pollfd p{fd, POLLIN, 0};

@@ -1,12 +1,14 @@
-// One browser's connection, in a process of its own: the page's files over
-// HTTP until the page opens its WebSocket at /session, then the messages of
-// one run of the program. Boost.Beast does the HTTP and the WebSocket
-// protocol; everything runs on this thread, in the waits.
+// One session's connection, in a process of its own: the WebSocket the
+// server handed on with its upgrade request (the server has read and
+// judged it), then the messages of one run of the program. Boost.Beast
+// does the WebSocket protocol; everything runs on this thread, in the
+// waits.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,11 +19,13 @@ class WebConnection {
   // The longest message the page may send; a longer one closes the
   // session in an orderly close with the WebSocket "message too big" code.
   static constexpr size_t kMaxIncomingBytes = 4096;
-  // A request must have come whole this long after the connection opened
-  // or the last answer went: an idle or trickling client is closed.
-  static constexpr int kRequestSeconds = 10;
-  // The longest request header taken; a longer one closes the connection.
-  static constexpr size_t kMaxHeaderBytes = 8192;
+  // What may come over the connection for one message, its frames'
+  // headers and any control frames between them counted: a client that
+  // sends frame after frame (empty ones too) without ending a message is
+  // closed as "message too big" once it has sent this much.
+  static constexpr size_t kMaxMessageWireBytes = 64 * 1024;
+  // A close the page does not answer in this long ends the connection.
+  static constexpr int64_t kCloseWaitMs = 1000;
   // A message the page cannot take for this long (its socket's buffers
   // full: a client that never reads) closes the session.
   static constexpr int64_t kSendTimeoutMs = 10000;
@@ -30,17 +34,20 @@ class WebConnection {
   static constexpr uint16_t kServerStoppedCode = 1001;  // going away
   static constexpr uint16_t kIdleCode = 4000;
 
-  // Takes over `socketFd`, a connected TCP socket. With `controlFd` (the
-  // server's control socket, -1 for none) the class key is read from it
-  // and a session is opened only when the server grants a place.
-  explicit WebConnection(int socketFd, int controlFd = -1);
+  // Takes over `socketFd`, a connected TCP socket whose client sent
+  // `upgrade` (as the server passes it on), and `controlFd` (the server's
+  // control socket, -1 for none), closed when the session ends.
+  WebConnection(int socketFd, std::string upgrade, int controlFd = -1);
   ~WebConnection();
   WebConnection(const WebConnection&) = delete;
   WebConnection& operator=(const WebConnection&) = delete;
 
-  // Answers HTTP requests until one opens the session's WebSocket (true)
-  // or the connection ends or idles (false).
-  bool ServeUntilSession();
+  // The upgrade the server handed on, from the control socket: nullopt
+  // when none came whole in time.
+  static std::optional<std::string> ReadUpgrade(int controlFd);
+
+  // Answers the upgrade: true once the session's WebSocket is open.
+  bool Accept();
 
   // Sends one text message, waiting until it is written; false when the
   // connection is gone.
@@ -57,7 +64,7 @@ class WebConnection {
 
   // Closes the session orderly with `code` (the page is told the run
   // ended, and why) and gives its place back to the server, then reads
-  // what the page still sends until it closes too (2 s at most).
+  // what the page still sends until it closes too (a second at most).
   void Close(uint16_t code = 1000);
 
   // The steady clock in milliseconds.

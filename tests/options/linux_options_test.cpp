@@ -172,6 +172,7 @@ TEST(LinuxOptionsTest, AWrongOptionEndsWithOneLineNamingItAndCode64) {
       {{"--idle-minutes=1441"},
        "--idle-minutes takes 0 (never) or 2 to 1440 minutes, not '1441'"},
       {{"--key-file="}, "--key-file needs a value: the path of a file"},
+      {{"--allow-host="}, "--allow-host needs a value: a host name or an address"},
       // The first option that ends the reading wins.
       {{"--escape-delay", "abc", "--help"},
        "--escape-delay takes " + delay + ", not 'abc'"},
@@ -250,19 +251,26 @@ TEST(LinuxOptionsTest, ServeTakesItsAddressAfterEqualsOrAsTheNextWord) {
   }
 }
 
-TEST(LinuxOptionsTest, TheServersLimitsAndKeyFile) {
+TEST(LinuxOptionsTest, TheServersLimitsKeyAndNames) {
   const auto defaults = Parse({"--serve"});
   ASSERT_TRUE(std::holds_alternative<LinuxOptions>(defaults));
   EXPECT_EQ(std::get<LinuxOptions>(defaults).maxSessions, 64);
   EXPECT_EQ(std::get<LinuxOptions>(defaults).idleMinutes, 30);
   EXPECT_EQ(std::get<LinuxOptions>(defaults).keyFile, "");
-  const auto given = Parse({"--serve=0.0.0.0:80", "--max-sessions", "300",
-                            "--idle-minutes=0", "--key-file=/etc/kq.key"});
+  EXPECT_FALSE(std::get<LinuxOptions>(defaults).noKey);
+  const auto given = Parse(
+      {"--serve=0.0.0.0:80", "--max-sessions", "300", "--idle-minutes=0",
+       "--key-file=/etc/kq.key", "--allow-host=typing.school.example",
+       "--trusted-proxy", "127.0.0.1", "--allow-host", "[::1]", "--without-key"});
   ASSERT_TRUE(std::holds_alternative<LinuxOptions>(given));
   const LinuxOptions& options = std::get<LinuxOptions>(given);
   EXPECT_EQ(options.maxSessions, 300);
   EXPECT_EQ(options.idleMinutes, 0);
   EXPECT_EQ(options.keyFile, "/etc/kq.key");
+  EXPECT_TRUE(options.noKey);
+  EXPECT_EQ(options.allowHosts,
+            (std::vector<std::string>{"typing.school.example", "[::1]"}));
+  EXPECT_EQ(options.trustedProxies, std::vector<std::string>{"127.0.0.1"});
   EXPECT_TRUE(options.tutorParams.empty());
 }
 
@@ -276,7 +284,8 @@ TEST(LinuxOptionsTest, HelpIsTheTutorsUsageThenEveryLinuxOption) {
        {"-h, --help ", "/?", "--version ", "--no-sound ", "--speech=MODE ",
         "--braille=MODE ", "--speech-pause=MS ", "--still ",
         "--escape-delay=MS ", "--max-sessions=N ", "--idle-minutes=MIN ",
-        "--key-file=PATH "})
+        "--key-file=PATH ", "--without-key ", "--allow-host=NAME ",
+        "--trusted-proxy=ADDR "})
     EXPECT_NE(linux.find(option), std::string::npos) << option;
   EXPECT_NE(linux.find("auto (default), screen, fenrir, speechd or orca"),
             std::string::npos);

@@ -31,7 +31,7 @@ class Server {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      execl(KEYQUILL_PROGRAM, KEYQUILL_PROGRAM, "--serve=127.0.0.1:0",
+      execl(KEYQUILL_PROGRAM, KEYQUILL_PROGRAM, "--serve=127.0.0.1:0", "--without-key",
             "--still", nullptr);
       _exit(127);
     }

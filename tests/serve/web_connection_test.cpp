@@ -1,12 +1,15 @@
 // A session's connection against a client written by hand over loopback:
-// what the page may send in one message. What each side sends waits in
-// the kernel's buffers until the other reads it, so one thread does both.
+// what the page may send in one message, and in the frames of one. What
+// each side sends waits in the kernel's buffers until the other reads it,
+// so one thread does both where that is enough.
 #include "serve/web_connection.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -53,9 +56,10 @@ void SendAll(int fd, const std::string& bytes) {
   }
 }
 
-// A client's frame: masked, as every frame from a browser is.
-std::string Frame(uint8_t opcode, const std::string& payload) {
-  std::string frame(1, static_cast<char>(0x80 | opcode));
+// A client's frame: masked, as every frame from a browser is; `fin` ends
+// its message.
+std::string Frame(uint8_t opcode, const std::string& payload, bool fin = true) {
+  std::string frame(1, static_cast<char>((fin ? 0x80 : 0) | opcode));
   const size_t size = payload.size();
   if (size < 126) {
     frame += static_cast<char>(0x80 | size);
@@ -93,9 +97,8 @@ TEST(WebConnectionTest, AMessageOf4096BytesIsTakenAndOneOf4097ClosesWith1009) {
   ASSERT_GE(pair.server, 0);
   const std::string longest(WebConnection::kMaxIncomingBytes, 'k');
   ASSERT_EQ(longest.size(), 4096u);
-  SendAll(pair.client, kUpgrade);
-  WebConnection connection(pair.server);
-  ASSERT_TRUE(connection.ServeUntilSession());
+  WebConnection connection(pair.server, kUpgrade);
+  ASSERT_TRUE(connection.Accept());
   const std::string handshake = Received(pair.client);
   EXPECT_TRUE(handshake.starts_with("HTTP/1.1 101")) << handshake;
   EXPECT_TRUE(handshake.ends_with("\r\n\r\n")) << handshake;
@@ -122,6 +125,66 @@ TEST(WebConnectionTest, AMessageOf4096BytesIsTakenAndOneOf4097ClosesWith1009) {
   EXPECT_EQ(static_cast<uint8_t>(close[0]), 0x88);
   EXPECT_EQ(static_cast<uint8_t>(close[2]) << 8 | static_cast<uint8_t>(close[3]),
             1009);
+}
+
+// The code of the server's close frame in `bytes` (its frames, unmasked),
+// or 0 when none came.
+int CloseCode(const std::string& bytes) {
+  for (size_t at = 0; at + 2 <= bytes.size();) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
+    size_t size = byte(at + 1) & 0x7f;
+    size_t head = 2;
+    if (size == 126) {
+      size = byte(at + 2) << 8 | byte(at + 3);
+      head = 4;
+    }
+    if ((byte(at) & 0x0f) == 0x8 && size >= 2 && at + head + 2 <= bytes.size())
+      return byte(at + head) << 8 | byte(at + head + 1);
+    at += head + size;
+  }
+  return 0;
+}
+
+TEST(WebConnectionTest, EndlessEmptyFramesOfOneMessageCloseWith1009Soon) {
+  TcpPair pair;
+  ASSERT_GE(pair.server, 0);
+  WebConnection connection(pair.server, kUpgrade);
+  ASSERT_TRUE(connection.Accept());
+  ASSERT_TRUE(Received(pair.client).starts_with("HTTP/1.1 101"));
+  // A message begun, then empty continuation frames for as long as the
+  // server reads them, and never an answer to its close.
+  std::atomic<bool> stop = false;
+  std::thread sender([&] {
+    const std::string first = Frame(0x1, "d", false);
+    send(pair.client, first.data(), first.size(), MSG_NOSIGNAL);
+    std::string burst;
+    for (int i = 0; i < 1000; ++i) burst += Frame(0x0, "", false);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!stop && std::chrono::steady_clock::now() < end &&
+           send(pair.client, burst.data(), burst.size(), MSG_NOSIGNAL) > 0) {
+    }
+  });
+  const int64_t start = WebConnection::NowMs();
+  while (!connection.Closed() && WebConnection::NowMs() < start + 5000)
+    connection.Receive(start + 5000);
+  EXPECT_TRUE(connection.Closed());
+  EXPECT_TRUE(connection.Incoming().empty());
+  const int64_t closedAt = WebConnection::NowMs();
+  connection.Close();
+  // The client that does not answer the close is dropped within about a
+  // second, though it keeps sending.
+  EXPECT_LT(WebConnection::NowMs() - closedAt,
+            WebConnection::kCloseWaitMs + 1000);
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = recv(pair.client, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  stop = true;
+  sender.join();
+  EXPECT_EQ(CloseCode(bytes), 1009);
 }
 
 }  // namespace

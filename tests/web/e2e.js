@@ -31,7 +31,7 @@ const {Session, spyOnAnnouncements, launchBrowser, sleep} =
 
 
 function startServer(extra = []) {
-  return serverProcess.startServer(program, ['--serve=127.0.0.1:0', ...extra]);
+  return serverProcess.startServer(program, ['--serve=127.0.0.1:0', '--without-key', ...extra]);
 }
 
 async function mainFlow(browser, url) {

@@ -44,7 +44,7 @@ async function openPage(browser, url) {
 
 async function main() {
   const {server, url} = await serverProcess.startServer(
-      program, ['--serve=127.0.0.1:0', '--idle-minutes=2']);
+      program, ['--serve=127.0.0.1:0', '--without-key', '--idle-minutes=2']);
   const browser = await launchBrowser(puppeteer, chromium);
   let failed = false;
   try {

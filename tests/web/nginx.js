@@ -49,8 +49,17 @@ const {launchBrowser} = require('./browser_session');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const asRoot = process.getuid && process.getuid() === 0;
 
-function startServer() {
-  return serverProcess.startServer(program, ['--serve=127.0.0.1:0']);
+const KEY = 'nginx-Class-Key_0123456789';
+
+// As the Debian unit starts it behind a proxy: the key from a file, the
+// proxy's public name (here its loopback address, on its own port) and
+// the proxy trusted to say the page came over https.
+function startServer(dir) {
+  const keyFile = path.join(dir, 'class-key');
+  fs.writeFileSync(keyFile, KEY + '\n', {mode: 0o600});
+  return serverProcess.startServer(program, [
+    '--serve=127.0.0.1:0', `--key-file=${keyFile}`, '--allow-host=127.0.0.1',
+    '--trusted-proxy=127.0.0.1']);
 }
 
 function freePort() {
@@ -124,7 +133,8 @@ function request(client, url, headers = {}) {
   return new Promise((resolve, reject) => {
     const req = client.request(url, {headers, rejectUnauthorized: false}, (res) => {
       res.resume();
-      resolve({status: res.statusCode, location: res.headers.location});
+      resolve({status: res.statusCode, location: res.headers.location,
+               cookie: res.headers['set-cookie']});
     });
     req.on('upgrade', (res, socket) => {
       socket.destroy();
@@ -138,6 +148,7 @@ function request(client, url, headers = {}) {
 function upgrade(url, origin) {
   return request(https, new URL('/session', url), {
     Connection: 'Upgrade', Upgrade: 'websocket', Origin: origin,
+    Cookie: `keyquill_key=${KEY}`,
     'Sec-WebSocket-Version': '13',
     'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==',
   });
@@ -167,7 +178,7 @@ async function main() {
   let browser = null;
   let failed = false;
   try {
-    const started = await startServer();
+    const started = await startServer(dir);
     server = started.server;
     const ports = {keyquill: started.port, http: await freePort(),
                    https: await freePort()};
@@ -178,12 +189,16 @@ async function main() {
     const plain = await request(http, `http://127.0.0.1:${ports.http}/`);
     assert.equal(plain.status, 301);
     assert.match(plain.location, /^https:\/\//);
-    assert.equal((await request(https, url)).status, 200);
+    assert.equal((await request(https, url)).status, 403);
+    // The key moves into a cookie sent over https alone.
+    const opened = await request(https, `${url}?key=${KEY}`);
+    assert.deepEqual([opened.status, opened.location, opened.cookie], [303, '/',
+      [`keyquill_key=${KEY}; HttpOnly; SameSite=Strict; Path=/; Secure`]]);
 
     browser = await launchBrowser(puppeteer, chromium, ['--ignore-certificate-errors']);
     const page = await browser.newPage();
     page.on('pageerror', (e) => { throw e; });
-    await page.goto(url);
+    await page.goto(`${url}?key=${KEY}`);
     await waitScreen(page, /Keyquill, Student Program[\s\S]*Press Enter to continue/,
                      'the title screen');
     await page.keyboard.press('Enter');

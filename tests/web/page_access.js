@@ -358,7 +358,7 @@ async function main() {
 }
 
 function startServer() {
-  return serverProcess.startServer(program, ['--serve=127.0.0.1:0']);
+  return serverProcess.startServer(program, ['--serve=127.0.0.1:0', '--without-key']);
 }
 
 record.guard({deadlineMs: 170000});

@@ -3,7 +3,8 @@
 // cap and a page reloaded at it, a session killed, a flood of connections
 // that never upgrade, a trickling request, a message of 1 MiB, and the
 // orderly stop. Each gets its documented answer and the server keeps
-// serving.
+// serving. (server_attacks.js has the attacks on the stage before a
+// session and on the strictness of HTTP.)
 //
 // Usage: node server_faults.js PATH/TO/keyquill
 'use strict';
@@ -230,11 +231,12 @@ async function main() {
   assert.ok(!out.includes(KEY), 'the key from the file never printed');
   let failed = false;
   try {
-    // A request trickled a byte a second is closed (in 10 s), whatever
-    // else goes on meanwhile.
+    // A request trickled a byte a second is closed 10 s after it came,
+    // whatever else goes on meanwhile.
     const trickle = net.connect(port, '127.0.0.1');
+    const trickleStart = Date.now();
     let trickleClosed = false;
-    trickle.on('close', () => { trickleClosed = true; });
+    trickle.on('close', () => { trickleClosed = Date.now(); });
     trickle.on('error', () => {});
     const drip = setInterval(() => trickle.write('G'), 1000);
 
@@ -309,12 +311,16 @@ async function main() {
     }
 
     // A session refused a message too big to a client that never answers
-    // the close: its process lingers for seconds, but its place is free at
-    // once.
+    // the close: its place is free at once, and the client is dropped
+    // within about a second.
     const silent = await silentAfterTooBig(port);
+    const told = Date.now();
+    let dropped = null;
+    silent.on('close', () => { dropped = Date.now() - told; });
     const e = await openSession(port);
     assert.equal(e.closed, null, 'a session beside one that lingers');
-    silent.destroy();
+    await until('the silent client dropped', () => dropped !== null, 5000);
+    assert.ok(dropped < 2500, `dropped ${dropped} ms after the close`);
     e.ws.terminate();
 
     // A closed session's process ends at once.
@@ -325,9 +331,15 @@ async function main() {
     await until('a closed session\'s process gone',
                 () => !childrenOf(server.pid).some(([pid]) => pid === dPid), 1500);
 
-    // 1,000 connections that never ask for anything: the server keeps to
-    // its bound of waiting connections, closes the rest, and the session
-    // already open goes on.
+    // The trickle's deadline is the connection's, not one request's.
+    await until('the trickling request closed', () => trickleClosed, 15000);
+    clearInterval(drip);
+    const trickled = trickleClosed - trickleStart;
+    assert.ok(trickled > 9000 && trickled < 12000, `trickle closed after ${trickled} ms`);
+
+    // 1,000 connections that never ask for anything: none costs a
+    // process, the session already open goes on, and a page is served
+    // while they hold on (the connection that waited longest makes room).
     const flood = [];
     for (let i = 0; i < 1000; ++i) {
       const sock = net.connect(port, '127.0.0.1');
@@ -340,27 +352,11 @@ async function main() {
     })));
     await sleep(300);
     const during = childrenOf(server.pid).length;
-    assert.ok(during <= 128 + 2 + 2, `children during the flood: ${during}`);
+    assert.ok(during <= 2, `children during the flood: ${during}`);
     await goesOn(a);
+    assert.equal((await request(port, `/?key=${KEY}`)).status, 303,
+                 'a page served during the flood');
     for (const sock of flood) sock.destroy();
-    const floodEnded = Date.now();
-    // While the flood's connections close, a new one past the bound is
-    // still closed unanswered (a reset): asked again until it is served.
-    // That waits for the bound's connection processes to end, each a
-    // program started for nothing: tens of milliseconds of work apiece
-    // under the sanitizers, so seconds on a busy machine.
-    await until('a page served after the flood', async () => {
-      const served = (await request(port, `/?key=${KEY}`).catch(() => ({}))).status === 303;
-      if (!served) {
-        record.note('test', `not served ${Date.now() - floodEnded} ms after ` +
-                    `the flood, with ${childrenOf(server.pid).length} children`);
-      }
-      return served;
-    }, 30000);
-    record.note('test', `served ${Date.now() - floodEnded} ms after the flood`);
-
-    await until('the trickling request closed', () => trickleClosed, 15000);
-    clearInterval(drip);
 
     // The stop: every session told the server stopped, nothing left.
     const children = childrenOf(server.pid).map(([pid]) => pid);
