@@ -35,19 +35,33 @@ constexpr int kSendBufferBytes = 16 * 1024;
 constexpr int kControlWaitMs = 2000;
 constexpr size_t kMaxUpgradeBytes = 8192;
 
+// What is read after the server's close, while it waits for the page's
+// answer: the rest of a message too big, say. Past it the connection is
+// read a byte a second until the wait is over, so that a client sending
+// without end costs no CPU.
+constexpr size_t kMaxCloseDrainBytes = 2 << 20;
+
 // Counts the bytes that come over the connection, as the stream reads
 // them: Beast goes through empty frames within one read of its own, which
 // only this count sees.
 class WireCount {
  public:
-  size_t bytes = 0;  // since the last whole message
-  // Called once when the count passes the bound.
+  size_t bytes = 0;  // since the last whole message, or the close
+  // Called once when the count passes the bound of one message.
   std::function<void()> overBound;
+  // From the server's close on.
+  void Drain() {
+    draining_ = true;
+    bytes = 0;
+    overBound = nullptr;
+  }
 
  private:
   friend class beast::rate_policy_access;
   static constexpr size_t kAll = std::numeric_limits<size_t>::max();
-  size_t available_read_bytes() const noexcept { return kAll; }
+  size_t available_read_bytes() const noexcept {
+    return draining_ && bytes > kMaxCloseDrainBytes ? 0 : kAll;
+  }
   size_t available_write_bytes() const noexcept { return kAll; }
   void transfer_read_bytes(size_t n) {
     bytes += n;
@@ -56,6 +70,7 @@ class WireCount {
   }
   void transfer_write_bytes(size_t) const noexcept {}
   void on_timer() const noexcept {}
+  bool draining_ = false;
 };
 
 using Stream = beast::basic_stream<tcp, asio::any_io_executor, WireCount>;
@@ -92,6 +107,7 @@ struct WebConnection::State {
     closing = true;
     // The place is free before the page hears why.
     GiveBackPlace();
+    beast::get_lowest_layer(ws).rate_policy().Drain();
     ws.async_close(code, [this](beast::error_code) { closed = true; });
   }
 
@@ -149,6 +165,7 @@ struct WebConnection::State {
             readIdle = false;
             closing = true;
             GiveBackPlace();
+            beast::get_lowest_layer(ws).rate_policy().Drain();
             ws.async_close(websocket::close_code::too_big,
                            [this](beast::error_code) {
                              readIdle = true;
@@ -307,9 +324,11 @@ void WebConnection::Close(uint16_t code) {
   s.GiveBackPlace();
   if (s.stopAsked) code = kServerStoppedCode;
   if (s.session && !s.closed) {
-    if (!s.closing)
+    if (!s.closing) {
+      beast::get_lowest_layer(s.ws).rate_policy().Drain();
       s.ws.async_close(static_cast<websocket::close_code>(code),
                        [&s](beast::error_code) { s.closed = true; });
+    }
     s.closing = true;
     // The page's answer is waited for a moment at most.
     s.RunUntil(s.closed, NowMs() + kCloseWaitMs);
