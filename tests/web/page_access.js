@@ -268,11 +268,15 @@ async function forcedColours(browser, url) {
       const st = getComputedStyle(spans[i]);
       return {text: spans[i].textContent, color: st.color, background: st.backgroundColor};
     };
-    const bar = spans.findIndex((sp) => sp.classList.contains('b7') &&
-                                        /\S/.test(sp.textContent));
-    const plain = spans.findIndex((sp) => sp.classList.contains('b0') &&
-                                          /[A-Za-z]/.test(sp.textContent));
-    return {bar: at(bar), plain: at(plain)};
+    // The highlighted item's row and an item's row below it.
+    const rows = [...document.querySelectorAll('#screen .row')];
+    const rowOf = (re) => rows.findIndex((r) => re.test(r.textContent));
+    const cellIn = (row) => {
+      const cells = [...rows[row].children];
+      return spans.indexOf(cells.find((c) => /[A-Za-z]/.test(c.textContent)));
+    };
+    return {bar: at(cellIn(rowOf(/Work with Keyboard Drills/))),
+            plain: at(cellIn(rowOf(/Make Up Your Own/)))};
   });
   assert.notEqual(colours.bar.background, colours.plain.background, JSON.stringify(colours));
   assert.notEqual(colours.bar.color, colours.bar.background);
