@@ -53,6 +53,7 @@ int RunSessionProcess(const LinuxOptions& choices) {
   speechHost.FlushSpeech();
   host.End(code);
   connection.Close(host.IdleEnded() ? WebConnection::kIdleCode
+                   : host.Flooded() ? WebConnection::kFloodCode
                                     : uint16_t{1000});
   return code;
 }

@@ -180,9 +180,18 @@ struct WebConnection::State {
           // Only text messages are the page's; anything else is dropped.
           if (ws.got_text())
             incoming.push_back(beast::buffers_to_string(in.data()));
+          // Every message counts, with its place in the queue, dropped
+          // ones too: a flood of empty or binary messages also gives the
+          // program its turn.
+          incomingBytes += in.size() + sizeof(std::string);
           in.consume(in.size());
           WatchWire();
           ++received;
+          // Held full: reading waits until the program has taken them.
+          if (incomingBytes >= kMaxHeldIncomingBytes) {
+            readPaused = true;
+            return;
+          }
           ReadNext();
         });
   }
@@ -196,6 +205,10 @@ struct WebConnection::State {
   bool closing = false;  // a close of the server's sent
   beast::flat_buffer in;
   std::deque<std::string> incoming;
+  size_t incomingBytes = 0;  // read since `incoming` was last empty
+  bool readPaused = false;   // held full: no read under way
+  int fullHolds = 0;         // looks in a row that found it full
+  bool flooded = false;
   uint64_t received = 0;
   bool session = false;
   bool closed = false;
@@ -297,6 +310,18 @@ bool WebConnection::Send(std::string_view message) {
 void WebConnection::Receive(int64_t deadlineMs) {
   State& s = *state_;
   if (!s.session) return;
+  if (s.incoming.empty()) s.incomingBytes = 0;
+  if (!s.readPaused) {
+    s.fullHolds = 0;
+  } else if (s.incomingBytes < kMaxHeldIncomingBytes && !s.closed &&
+             !s.flooded) {
+    if (++s.fullHolds >= kMaxFullHolds) {
+      s.flooded = true;
+      return;
+    }
+    s.readPaused = false;
+    s.ReadNext();
+  }
   const uint64_t before = s.received;
   s.ioc.restart();
   // What has already come in is taken without waiting.
@@ -316,12 +341,14 @@ void WebConnection::Receive(int64_t deadlineMs) {
 std::deque<std::string>& WebConnection::Incoming() { return state_->incoming; }
 
 bool WebConnection::Closed() const {
-  return state_->closed || state_->closing || state_->stopAsked;
+  return state_->closed || state_->closing || state_->stopAsked ||
+         state_->flooded;
 }
 
 void WebConnection::Close(uint16_t code) {
   State& s = *state_;
   s.GiveBackPlace();
+  if (s.flooded) code = kFloodCode;
   if (s.stopAsked) code = kServerStoppedCode;
   if (s.session && !s.closed) {
     if (!s.closing) {

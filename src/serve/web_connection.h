@@ -26,6 +26,15 @@ class WebConnection {
   static constexpr size_t kMaxMessageWireBytes = 64 * 1024;
   // A close the page does not answer in this long ends the connection.
   static constexpr int64_t kCloseWaitMs = 1000;
+  // What came in and is not yet taken (Incoming()) is held up to this
+  // many bytes; the rest waits in the socket, unread, until the program
+  // takes what is held. A client sending faster than its run takes keys
+  // fills its own buffers, never this process's memory.
+  static constexpr size_t kMaxHeldIncomingBytes = 64 * 1024;
+  // A page sends a few keys between two looks of the program; a client
+  // that had that much waiting, and more behind it, this many times in a
+  // row is flooding the session, which is closed with kFloodCode.
+  static constexpr int kMaxFullHolds = 16;
   // A message the page cannot take for this long (its socket's buffers
   // full: a client that never reads) closes the session.
   static constexpr int64_t kSendTimeoutMs = 10000;
@@ -33,6 +42,7 @@ class WebConnection {
   static constexpr uint16_t kServerFullCode = 1013;     // try again later
   static constexpr uint16_t kServerStoppedCode = 1001;  // going away
   static constexpr uint16_t kIdleCode = 4000;
+  static constexpr uint16_t kFloodCode = 1008;  // policy violation
 
   // Takes over `socketFd`, a connected TCP socket whose client sent
   // `upgrade` (as the server passes it on), and `controlFd` (the server's
@@ -58,8 +68,9 @@ class WebConnection {
   // steady clock in milliseconds, -1 for ever) has passed.
   void Receive(int64_t deadlineMs);
   std::deque<std::string>& Incoming();
-  // Also when SIGTERM or SIGINT has asked this process to end; Close()
-  // then tells the page the server stopped.
+  // Also when SIGTERM or SIGINT has asked this process to end, or the
+  // client floods the session; Close() then tells the page the server
+  // stopped, or closes with kFloodCode.
   bool Closed() const;
 
   // Closes the session orderly with `code` (the page is told the run

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -185,6 +187,77 @@ TEST(WebConnectionTest, EndlessEmptyFramesOfOneMessageCloseWith1009Soon) {
   stop = true;
   sender.join();
   EXPECT_EQ(CloseCode(bytes), 1009);
+}
+
+// Takes what comes in until `want` messages, numbered from `next`, have
+// come in order or the connection closes; returns the most held at once.
+size_t TakeNumbered(WebConnection& connection, int& next, int want) {
+  size_t mostHeld = 0;
+  const int64_t deadline = WebConnection::NowMs() + 20000;
+  while (next < want && !connection.Closed() &&
+         WebConnection::NowMs() < deadline) {
+    connection.Receive(deadline);
+    size_t held = 0;
+    for (const std::string& m : connection.Incoming()) {
+      held += m.size() + sizeof(std::string);
+      if (m != std::to_string(next)) break;
+      ++next;
+    }
+    mostHeld = std::max(mostHeld, held);
+    connection.Incoming().clear();
+  }
+  return mostHeld;
+}
+
+TEST(WebConnectionTest, ABurstIsHeldABoundedPartAtATimeAndAFloodIsClosedWith1008) {
+  TcpPair pair;
+  ASSERT_GE(pair.server, 0);
+  WebConnection connection(pair.server, kUpgrade);
+  ASSERT_TRUE(connection.Accept());
+  ASSERT_TRUE(Received(pair.client).starts_with("HTTP/1.1 101"));
+  // More than the socket's buffers hold, from a thread of its own: the
+  // client writes only as fast as the connection reads. A dozen holds'
+  // worth of messages, then nothing: all come, whole and in order.
+  constexpr int kBurst = 20000;
+  std::string burst;
+  for (int i = 0; i < kBurst; ++i) burst += Frame(0x1, std::to_string(i));
+  std::thread bursting([&] { SendAll(pair.client, burst); });
+  int next = 0;
+  const size_t mostHeld = TakeNumbered(connection, next, kBurst);
+  bursting.join();
+  EXPECT_EQ(next, kBurst);
+  EXPECT_GT(mostHeld, WebConnection::kMaxHeldIncomingBytes / 2);
+  EXPECT_LE(mostHeld, WebConnection::kMaxHeldIncomingBytes + 64);
+  EXPECT_FALSE(connection.Closed());
+
+  // Messages without end: closed as a flood after a bounded part more.
+  std::atomic<bool> stop = false;
+  std::thread flooding([&] {
+    std::string part;
+    for (int i = 0; i < 1000; ++i) part += Frame(0x1, "dKeyA,0,0,0,a");
+    size_t at = 0;  // frames go whole, however the sends cut them
+    while (!stop) {
+      pollfd p{pair.client, POLLOUT, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      const ssize_t n =
+          send(pair.client, part.data() + at, part.size() - at, MSG_DONTWAIT);
+      if (n < 0 && errno != EAGAIN) break;
+      if (n > 0) at = (at + static_cast<size_t>(n)) % part.size();
+    }
+  });
+  int flood = 0;
+  TakeNumbered(connection, flood, 1 << 30);
+  EXPECT_TRUE(connection.Closed());
+  stop = true;
+  flooding.join();
+  // The client ends its side, leaving what it sent unread.
+  shutdown(pair.client, SHUT_WR);
+  connection.Close();
+  const std::string close = Received(pair.client);
+  ASSERT_GE(close.size(), 4u);
+  EXPECT_EQ(static_cast<uint8_t>(close[0]), 0x88);
+  EXPECT_EQ(static_cast<uint8_t>(close[2]) << 8 | static_cast<uint8_t>(close[3]),
+            1008);
 }
 
 }  // namespace

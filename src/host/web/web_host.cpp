@@ -102,6 +102,17 @@ void WebHost::SayScreenAgain() {
   for (const std::string& u : kept->said) AppendUtterance(u, out_);
 }
 
+void WebHost::Bell() {
+  // Rung while a key is handed to the program, the bell is its keyboard
+  // refusing the key; a flood of them needs only one a message.
+  if (delivering_) {
+    ++refusedKeys_;
+    if (refusalBellQueued_) return;
+    refusalBellQueued_ = true;
+  }
+  out_ += kBell;
+}
+
 void WebHost::Flush() {
   if (changed_) {
     SayScreenAgain();
@@ -115,6 +126,7 @@ void WebHost::Flush() {
   }
   saidNow_.clear();
   pressSinceFlush_ = false;
+  refusalBellQueued_ = false;
   if (out_.empty()) return;
   channel_.Send(out_);
   out_.clear();
@@ -159,7 +171,9 @@ bool WebHost::Deliver(KeySink& sink) {
         typed_ += static_cast<char>(
             std::tolower(static_cast<unsigned char>(event.text)));
     }
+    delivering_ = true;
     sink.OnKeyEvent(event);
+    delivering_ = false;
     delivered = true;
   };
   for (const std::string& message : incoming_) {
@@ -182,6 +196,7 @@ bool WebHost::Deliver(KeySink& sink) {
     if (const std::optional<KeyEvent> event = keys_.Map(*key)) give(*event);
   }
   incoming_.clear();
+  if (Flooded()) throw ProgramEnd{kConnectionLostExitCode};
   if (student) {
     // Any message but the heartbeat is the student still there.
     lastHeardMs_ = now;

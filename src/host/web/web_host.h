@@ -74,6 +74,12 @@ class WebHost : public Host {
   static constexpr int64_t kIdleNoticeMs = 60000;
   // Messages the page never sends, ignored.
   uint64_t BadMessages() const { return badMessages_; }
+  // The program's keyboard holds as many keys as in a terminal and refuses
+  // one more with the bell, which goes to the page once a message. A page
+  // far past that, with this many keys refused, is a runaway client: the
+  // run ends as when the page has gone, and Flooded() says why.
+  static constexpr uint64_t kMaxRefusedKeys = 65536;
+  bool Flooded() const { return refusedKeys_ >= kMaxRefusedKeys; }
 
   // ---- Host.
   int64_t NowMs() override { return channel_.NowMs() - startMs_; }
@@ -83,7 +89,7 @@ class WebHost : public Host {
   void StartTone(unsigned hz) override;
   void StopTone() override;
   void StartTimedTone(unsigned hz, int ms) override;
-  void Bell() override { out_ += kBell; }
+  void Bell() override;
   DisplayKind Display() override { return DisplayKind::Colour; }
   // Before the screen is taken there is no page to write to: dropped.
   void PlainOutput(std::string_view) override {}
@@ -130,6 +136,9 @@ class WebHost : public Host {
   PageSpeech speech_{*this};
   std::vector<std::string> incoming_;
   uint64_t badMessages_ = 0;
+  bool delivering_ = false;  // a bell now is a key refused
+  bool refusalBellQueued_ = false;
+  uint64_t refusedKeys_ = 0;
   int64_t idleMs_ = 0;
   int64_t lastHeardMs_ = 0;       // the last key event
   int64_t lastMessageMs_ = 0;     // the last message of any kind

@@ -113,6 +113,51 @@ TEST(WebHostTest, BadMessagesAndUnknownKeysAreIgnoredAndAClosedPageEndsTheRun) {
   EXPECT_THROW(host.Wait(-1, sink), ProgramEnd);
 }
 
+// The program's keyboard with its hold full: it refuses every key pressed
+// with the host's bell, as the kit does.
+struct FullKeyboard : KeySink {
+  explicit FullKeyboard(Host& h) : host(h) {}
+  void OnKeyEvent(const KeyEvent& event) override {
+    if (event.action != KeyAction::Release) host.Bell();
+  }
+  Host& host;
+};
+
+TEST(WebHostTest, RefusedKeysRingOneBellAMessageAndAFloodOfThemEndsTheRun) {
+  FakeChannel channel;
+  WebHost host(channel);
+  FullKeyboard full(host);
+  const std::vector<std::string> keys = {"dKeyA,0,0,0,a", "uKeyA,0,0,0,a",
+                                         "dKeyS,0,0,0,s", "uKeyS,0,0,0,s"};
+  channel.batches.push_back(keys);
+  host.Wait(-1, full);
+  host.Bell();  // the program's own bells ring as they come
+  host.Bell();
+  host.Wait(host.NowMs() + 10, full);
+  ASSERT_EQ(channel.sent.size(), 1u);
+  EXPECT_EQ(channel.sent[0], "\a\a\a");
+  EXPECT_FALSE(host.Flooded());
+
+  // Far past the hold: the run ends, flooded, and the page hears one bell.
+  const std::vector<std::string> presses(4096, "dKeyA,0,0,0,a");
+  uint64_t refused = 2;
+  for (; refused + presses.size() < WebHost::kMaxRefusedKeys;
+       refused += presses.size())
+    channel.batches.push_back(presses);
+  channel.batches.push_back(
+      std::vector<std::string>(WebHost::kMaxRefusedKeys - refused, presses[0]));
+  try {
+    for (;;) host.Wait(host.NowMs(), full);  // the program looks for keys
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitCode, WebHost::kConnectionLostExitCode);
+  }
+  EXPECT_TRUE(host.Flooded());
+  EXPECT_TRUE(channel.batches.empty());
+  host.End(1);
+  ASSERT_EQ(channel.sent.size(), 2u);
+  EXPECT_EQ(channel.sent[1], "\a\x08" "1;");
+}
+
 TEST(WebHostTest, AnIdleSessionIsToldAMinuteBeforeItEnds) {
   FakeChannel channel;
   channel.batches.push_back({"dKeyA,0,0,0,a"});
