@@ -29,17 +29,18 @@ std::string KittyPush(int flags) {
   return "\x1b[>" + std::to_string(flags) + "u";
 }
 
-// A primary device attributes reply, CSI ? params c, somewhere in `bytes`.
-bool HasDeviceAttributesReply(const std::string& bytes) {
+// How many primary device attributes replies, CSI ? params c, `bytes` holds.
+int CountDeviceAttributesReplies(const std::string& bytes) {
+  int count = 0;
   for (size_t at = bytes.find("\x1b[?"); at != std::string::npos;
        at = bytes.find("\x1b[?", at + 1)) {
     size_t i = at + 3;
     while (i < bytes.size() &&
            ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';'))
       ++i;
-    if (i < bytes.size() && bytes[i] == 'c') return true;
+    if (i < bytes.size() && bytes[i] == 'c') ++count;
   }
-  return false;
+  return count;
 }
 
 }  // namespace
@@ -84,40 +85,36 @@ bool TerminalHost::Start(std::string& error) {
   // gets no escape sequences at all. Elsewhere the protocol is only asked
   // about: a screen reader that keeps its own model of the terminal and
   // does not know the protocol reads a push as text ("11u"), so the push
-  // goes only to a terminal that answered the protocol's query.
+  // goes only to a terminal that answered the protocol's query. The query
+  // goes out with the first screen and its answer is taken by the waits
+  // that follow, so the first screen does not wait for the terminal.
   if (options_.kittyFlags > 0 && !console_ && !caps_.linuxConsole &&
-      caps_.display != DisplayKind::Unsupported) {
-    Write("\x1b[?u\x1b[c");
-    AwaitDeviceAttributes();
-    if (decoder_.KittyFlagsReply() >= 0) {
-      kittyPushed_ = true;
-      UpdateExitSequence();
-      // Asked again, so that the decoder reads the keys with the flags the
-      // terminal took.
-      Write(KittyPush(options_.kittyFlags) + "\x1b[?u\x1b[c");
-      AwaitDeviceAttributes();
-    }
-  }
+      caps_.display != DisplayKind::Unsupported)
+    query_ = Query::Owed;
   UpdateExitSequence();
   return true;
 }
 
-void TerminalHost::AwaitDeviceAttributes() {
+void TerminalHost::AskIfOwed(std::string& out) {
+  if (query_ != Query::Owed) return;
+  query_ = Query::Asked;
   // A terminal without the protocol answers only the device attributes.
   decoder_.ForgetDeviceAttributes();
-  const int64_t until = NowMs() + options_.replyWaitMs;
-  while (!decoder_.DeviceAttributesSeen() && !inputClosed_) {
-    const int64_t left = until - NowMs();
-    if (left <= 0) break;
-    pollfd p{options_.inFd, POLLIN, 0};
-    const int r = poll(&p, 1, static_cast<int>(left));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    if (p.revents & POLLIN) {
-      ReadInput(early_);
-    } else {
-      break;
-    }
+  out += "\x1b[?u\x1b[c";
+}
+
+void TerminalHost::TakeAnswers() {
+  if (!decoder_.DeviceAttributesSeen()) return;
+  if (query_ == Query::Asked && decoder_.KittyFlagsReply() >= 0) {
+    kittyPushed_ = true;
+    UpdateExitSequence();
+    // Asked again, so that the decoder reads the keys with the flags the
+    // terminal took.
+    query_ = Query::Confirming;
+    decoder_.ForgetDeviceAttributes();
+    Write(KittyPush(options_.kittyFlags) + "\x1b[?u\x1b[c");
+  } else if (query_ == Query::Asked || query_ == Query::Confirming) {
+    query_ = Query::Answered;
   }
 }
 
@@ -128,23 +125,28 @@ void TerminalHost::Stop() {
   const std::string seq = ExitSequence(true);
   // From here a signal must not pop the keyboard mode a second time.
   tty::SetExitSequence(ExitSequence(false), SignalExitTail());
-  if (kittyPushed_ && !inputClosed_ && decoder_.DeviceAttributesSeen()) {
+  // An answer still on its way would reach the shell as typed text.
+  const int unanswered =
+      query_ == Query::Asked || query_ == Query::Confirming ? 1 : 0;
+  if (kittyPushed_ && !inputClosed_) {
     // Wait for the terminal to get past the pop, so that no key report
     // sent under the protocol is left for the shell to read. Only asked of
-    // a terminal that answered the same query at start.
+    // a terminal that answered the same query before.
     Write(seq + "\x1b[c");
-    DrainReplies();
+    DrainReplies(unanswered + 1);
   } else {
     Write(seq);
+    if (unanswered > 0 && !inputClosed_) DrainReplies(unanswered);
   }
+  query_ = Query::Answered;
   tty::SetExitSequence("");
   tty::Leave();
 }
 
-void TerminalHost::DrainReplies() {
+void TerminalHost::DrainReplies(int replies) {
   std::string got;
   const int64_t until = NowMs() + options_.replyWaitMs;
-  while (!HasDeviceAttributesReply(got)) {
+  while (CountDeviceAttributesReplies(got) < replies) {
     const int64_t left = until - NowMs();
     if (left <= 0) return;
     pollfd p{options_.inFd, POLLIN, 0};
@@ -212,6 +214,7 @@ int64_t TerminalHost::NowMs() { return MonotonicMs(); }
 
 void TerminalHost::TakeScreen(std::string& out) {
   screenTaken_ = true;
+  AskIfOwed(out);
   out += kAutowrapOff;
   out += kClearScreen;
   CheckSize(false, out);
@@ -268,6 +271,7 @@ void TerminalHost::Bell() { Write("\a"); }
 
 void TerminalHost::PlainOutput(std::string_view text) {
   std::string out;
+  AskIfOwed(out);
   char previous = 0;
   for (char c : text) {
     const auto byte = static_cast<uint8_t>(c);
@@ -326,6 +330,7 @@ void TerminalHost::ReadInput(std::vector<KeyEvent>& events) {
   if (n > 0) {
     decoder_.Feed(buf, static_cast<size_t>(n), NowMs(), events);
     ApplyKittyReply();
+    TakeAnswers();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     inputClosed_ = true;
   }
@@ -418,7 +423,12 @@ void TerminalHost::Wait(int64_t deadlineMs, KeySink& sink) {
     delivered |= !from.empty();
     from.clear();
   };
-  deliver(early_);
+  // Nothing shown yet: the terminal is asked now.
+  if (query_ == Query::Owed) {
+    std::string ask;
+    AskIfOwed(ask);
+    Write(ask);
+  }
 
   for (bool first = true;; first = false) {
     OnSignals();

@@ -35,8 +35,9 @@ struct TerminalOptions {
   // Kitty keyboard protocol flags pushed at start (1 disambiguate, 2 event
   // types, 8 all keys as escape codes); 0 keeps the protocol off.
   int kittyFlags = 1 | 2 | 8;
-  // How long Start waits for the terminal to answer its queries. A later
-  // answer is still taken when it comes.
+  // How long Stop waits for the terminal's answers still owed (the kitty
+  // query, the check that the pop was taken), so that none is left for the
+  // shell to read. During the run answers are taken whenever they come.
   int replyWaitMs = 100;
   // On a Linux console, how often the modifier and lock state is read while
   // nothing else happens (lock keys send no bytes); 0 reads it only when
@@ -73,9 +74,12 @@ class TerminalHost : public Host {
   // Whether standard input and output are both terminals.
   static bool StdioIsTerminal();
 
-  // Raw mode, signal handlers, the keyboard protocol query. The screen is
-  // not touched until the first Present (so PlainOutput text stays where
-  // the shell left the cursor). False with `error` set on failure.
+  // Raw mode and signal handlers. The screen is not touched until the
+  // first Present (so PlainOutput text stays where the shell left the
+  // cursor); the keyboard protocol query goes out with the first output
+  // (or at the first Wait) and is never waited for: the protocol is pushed
+  // when a later Wait reads the terminal's answer. False with `error` set
+  // on failure.
   bool Start(std::string& error);
 
   // Puts the terminal back: keyboard protocol popped, colours reset, cursor
@@ -125,17 +129,29 @@ class TerminalHost : public Host {
   // What follows the exit sequence when a signal ends or stops the program.
   std::string SignalExitTail() const;
   void UpdateExitSequence();
-  void DrainReplies();
-  // Reads input (keeping the keys for later) until the terminal answers a
-  // device attributes query, or the reply wait is over.
-  void AwaitDeviceAttributes();
+  // Reads and drops input until `replies` device attributes answers came,
+  // or the reply wait is over.
+  void DrainReplies(int replies);
+  // Appends the keyboard protocol query to `out` if it is still to be sent.
+  void AskIfOwed(std::string& out);
+  // After input is read: on the answer to the query, pushes the protocol
+  // (and asks again) where the terminal has it.
+  void TakeAnswers();
 
   TerminalOptions options_;
   TerminalCaps caps_;
   const GlyphTable& glyphs_;
   ScreenRenderer renderer_;
   InputDecoder decoder_;
-  std::vector<KeyEvent> early_;  // keys typed while Start waited
+  // Where the keyboard protocol query stands.
+  enum class Query : uint8_t {
+    None,        // not asked of this terminal
+    Owed,        // to go out with the first output
+    Asked,       // sent, the answer not read yet
+    Confirming,  // pushed and asked again, that answer not read yet
+    Answered,
+  };
+  Query query_ = Query::None;
 
   bool started_ = false;
   bool screenTaken_ = false;

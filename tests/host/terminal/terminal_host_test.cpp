@@ -260,14 +260,23 @@ TEST_F(PtyTest, SmallTerminalShowsANoticeRefusesKeysAndShowsTheScreenAgain) {
   EXPECT_EQ(said.size(), 3u);
 }
 
-// What a terminal saw of the host's start and stop, answering each device
-// attributes query and, if it knows the kitty protocol, each flags query.
+// How the terminal in KittyTranscript answers.
+enum class Answers {
+  Plain,        // the device attributes only
+  Kitty,        // the kitty flags query too
+  KittyLate,    // both, but only once it has the first screen
+};
+
+// What a terminal saw of the host's start, first screen, a wait and stop,
+// answering each device attributes query and, if it knows the kitty
+// protocol, each flags query.
 std::string KittyTranscript(int master, TerminalOptions options,
-                            bool knowsProtocol) {
+                            Answers answers) {
   std::string transcript;
   std::thread terminal([&] {
-    std::string seen;
+    std::string seen, held;
     int flags = 0;
+    bool screenSeen = answers != Answers::KittyLate;
     for (;;) {
       pollfd p{master, POLLIN, 0};
       if (poll(&p, 1, 1500) <= 0) return;
@@ -284,18 +293,23 @@ std::string KittyTranscript(int master, TerminalOptions options,
           reply = "\x1b[?62;c";
           used = 3;
         } else if (rest.starts_with("\x1b[?u")) {
-          if (knowsProtocol) reply = "\x1b[?" + std::to_string(flags) + "u";
+          if (answers != Answers::Plain)
+            reply = "\x1b[?" + std::to_string(flags) + "u";
           used = 4;
         } else if (rest.starts_with("\x1b[>11u")) {
           flags = 11;
           used = 6;
+        } else if (rest.starts_with("\x1b[2J")) {
+          screenSeen = true;
         } else if (rest.starts_with("\x1b[<u")) {
           transcript += seen.substr(0, at + 4);
           return;
         }
-        if (!reply.empty() &&
-            write(master, reply.data(), reply.size()) < 0)
-          return;
+        held += reply;
+        if (screenSeen && !held.empty()) {
+          if (write(master, held.data(), held.size()) < 0) return;
+          held.clear();
+        }
         transcript += seen.substr(0, at + used);
         seen.erase(0, at + used);
       }
@@ -305,6 +319,11 @@ std::string KittyTranscript(int master, TerminalOptions options,
     TerminalHost host(options);
     std::string error;
     EXPECT_TRUE(host.Start(error)) << error;
+    VideoState video;
+    host.Present(video);
+    Recorder sink;
+    host.Wait(host.NowMs() + 300, sink);
+    EXPECT_TRUE(sink.events.empty());
     host.Stop();
   }
   terminal.join();
@@ -314,16 +333,64 @@ std::string KittyTranscript(int master, TerminalOptions options,
 TEST_F(PtyTest, TheKittyProtocolIsPushedOnlyWhereTheTerminalAnsweredForIt) {
   options.kittyFlags = 11;
   options.replyWaitMs = 1000;
-  // Asked first; pushed and asked again; popped at the end.
-  const std::string kitty = KittyTranscript(master, options, true);
-  EXPECT_EQ(kitty.find("\x1b[?u\x1b[c\x1b[>11u\x1b[?u\x1b[c"), 0u) << kitty;
-  EXPECT_NE(kitty.find("\x1b[<u"), std::string::npos);
+  // Asked with the first screen, which does not wait for the answer;
+  // pushed and asked again when the answer is read; popped at the end.
+  for (Answers answers : {Answers::Kitty, Answers::KittyLate}) {
+    const std::string kitty = KittyTranscript(master, options, answers);
+    const size_t screen = kitty.find("\x1b[2J");
+    ASSERT_NE(screen, std::string::npos) << kitty;
+    EXPECT_EQ(kitty.find("\x1b[?u\x1b[c"), 0u) << kitty;
+    const size_t push = kitty.find("\x1b[>11u\x1b[?u\x1b[c");
+    ASSERT_NE(push, std::string::npos) << kitty;
+    EXPECT_GT(push, screen) << kitty;
+    EXPECT_GT(kitty.find("\x1b[<u"), push) << kitty;
+    EXPECT_NE(kitty.find("\x1b[<u"), std::string::npos) << kitty;
+  }
   // A terminal that answers only the device attributes gets nothing more
   // of the protocol: no push, no pop.
-  const std::string plain = KittyTranscript(master, options, false);
+  const std::string plain = KittyTranscript(master, options, Answers::Plain);
   EXPECT_EQ(plain.find("\x1b[?u\x1b[c"), 0u) << plain;
   EXPECT_EQ(plain.find("\x1b[>"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("\x1b[<u"), std::string::npos) << plain;
+}
+
+TEST_F(PtyTest, AnAnswerStillOwedAtStopIsNotLeftForTheShell) {
+  options.kittyFlags = 11;
+  options.replyWaitMs = 1000;
+  // The terminal answers once it has the first screen; the program ends
+  // before any wait has read the answer.
+  std::thread terminal([&] {
+    std::string seen;
+    while (seen.find("\x1b[2J") == std::string::npos) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 1500) <= 0) return;
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return;
+      seen.append(buf, static_cast<size_t>(n));
+    }
+    const std::string reply = "\x1b[?11u\x1b[?62;c";
+    EXPECT_EQ(write(master, reply.data(), reply.size()),
+              static_cast<ssize_t>(reply.size()));
+  });
+  {
+    TerminalHost host(options);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    host.Present(VideoState{});
+    host.Stop();
+  }
+  terminal.join();
+  // Nothing is left to read (looked at in raw mode: the mode found would
+  // show only whole lines), and nothing of the protocol was pushed.
+  termios raw = found;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  char left[64];
+  EXPECT_EQ(read(slave, left, sizeof left), 0);
+  EXPECT_EQ(Output().find("\x1b[>"), std::string::npos);
 }
 
 TEST_F(PtyTest, ATerminalThatCannotBeDrivenGetsOnlyThePlainMessage) {
