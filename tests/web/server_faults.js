@@ -321,7 +321,12 @@ async function main() {
     assert.equal(e.closed, null, 'a session beside one that lingers');
     await until('the silent client dropped', () => dropped !== null, 5000);
     assert.ok(dropped < 2500, `dropped ${dropped} ms after the close`);
+    // Its place comes free only once its process has seen the connection
+    // go, which a new session's upgrade can beat: that is waited for.
+    const ePid = processOf(server.pid, port, e.ws._socket.localPort);
     e.ws.terminate();
+    await until('the dropped session\'s process gone',
+                () => !childrenOf(server.pid).some(([pid]) => pid === ePid));
 
     // A closed session's process ends at once.
     const d = await openSession(port);
