@@ -41,6 +41,13 @@ bool PanelAlreadyShows(const std::string& line) {
 // which a screen reader that compares screens would not speak: the new,
 // empty bottom row is shown for the speech pause first.
 void WriteName(const std::string& name) {
+  // For a reader that speaks what the terminal reports inserted at the
+  // cursor and echoes a typed character found just before it (Orca), the
+  // name ends at the cursor.
+  if (CurrentPresentation().speechLineWholeRows) {
+    kit::Write("\r\n  " + name);
+    return;
+  }
   const std::string line = "  " + name;
   const int pauseMs = CurrentPresentation().speechWordPauseMs;
   if (PanelAlreadyShows(line) && pauseMs > 0) {

@@ -16,6 +16,7 @@
 #include "kit/windows.h"
 #include "screen/keyboard_utils.h"
 #include "screen/speech_line.h"
+#include "state/presentation.h"
 
 namespace kq {
 namespace {
@@ -102,6 +103,25 @@ TEST(LearnTheKeyboard, BoxAndPanelThenEachNameOnItsOwnLine) {
 
   EXPECT_EQ(LastKey, 27);
   EXPECT_EQ(kit::WindowCount(), 0);
+}
+
+// For Orca's profile each name ends at the cursor, which Orca needs to
+// speak it (or, for one character, to echo it as the key typed).
+TEST(LearnTheKeyboard, ForOrcaEachNameEndsAtTheCursor) {
+  test::NamingMachine m;
+  SetPresentation({.speechLineWholeRows = true});
+  m.host.Press("j").Snapshot("j", 50).Press("Up").Snapshot("up", 50)
+      .Press("Esc").Press("Esc");
+  ASSERT_TRUE(RunToEnd(m));
+  const VideoState& j = m.host.SnapshotAt("j");
+  EXPECT_EQ(PanelRows(j)[1], Line("j"));
+  EXPECT_EQ(j.cursorCol, 5);
+  EXPECT_EQ(j.cursorRow, 10);
+  const VideoState& up = m.host.SnapshotAt("up");
+  EXPECT_EQ(PanelRows(up)[2], Line("Up Arrow"));
+  EXPECT_EQ(up.cursorCol, 12);
+  EXPECT_EQ(up.cursorRow, 11);
+  SetPresentation({});
 }
 
 // The names a screen reader heard, in order.
