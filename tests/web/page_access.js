@@ -235,6 +235,14 @@ async function zoom(browser, url) {
         devicePixelRatio);
   }
   assert.ok(sizes['200%'] >= sizes['100%'] * 1.9, JSON.stringify(sizes));
+  // Wider than the window, the screen scrolls: none of it lies left of
+  // the page, where no scrolling reaches.
+  const box = await s.page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return {left: r.left, width: r.width, window: innerWidth,
+            scrolls: document.documentElement.scrollWidth > innerWidth};
+  });
+  assert.ok(box.left >= 0 && box.width > box.window && box.scrolls, JSON.stringify(box));
   await s.page.close();
   return sizes;
 }
