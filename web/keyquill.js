@@ -581,19 +581,29 @@
 
   // A screen reader that keeps its own keys takes focus off the tutor
   // (its browse mode moves to the page's text) without a click or one of
-  // the page's keys: the student is told how to give the keys to
-  // Keyquill, once until a key reaches the tutor again.
+  // the page's keys: the field takes the focus back, which puts the
+  // reader into its focus mode again (each does so for a text field that
+  // gets the focus), and the student is told what to do should the keys
+  // still not reach Keyquill, once until a key reaches the tutor again.
   let hintGiven = false;
   function readerHint() {
     const ua = navigator.userAgent;
+    let what = 'turn your screen reader\'s focus mode on.';
     if (/Windows/.test(ua))
-      return 'Press NVDA plus Space, or Insert plus Z in JAWS, to type into Keyquill.';
-    if (/Macintosh/.test(ua))
-      return 'Turn Quick Nav off, Left and Right Arrow together, to type into Keyquill.';
-    if (/CrOS/.test(ua)) return 'Click the tutor\'s screen to type into Keyquill.';
-    if (/Linux/.test(ua) && !/Android/.test(ua))
-      return 'Press Orca key plus A to type into Keyquill.';
-    return 'Turn your screen reader\'s focus mode on to type into Keyquill.';
+      what = 'press NVDA plus Space, or Insert plus Z in JAWS.';
+    else if (/Macintosh/.test(ua))
+      what = 'turn Quick Nav off, Left and Right Arrow together.';
+    else if (/CrOS/.test(ua)) what = 'click the tutor\'s screen.';
+    else if (/Linux/.test(ua) && !/Android/.test(ua))
+      what = 'press Orca key plus A.';
+    return 'Back in Keyquill. If your keys do not reach it, ' + what;
+  }
+  function takeKeysBack() {
+    hintGiven = true;
+    // Away and back, so that the reader sees the field get the focus.
+    if (document.activeElement === app) app.blur();
+    app.focus();
+    speak(readerHint());
   }
   app.addEventListener('focusout', (e) => {
     if (leaving || (e.relatedTarget && controls.contains(e.relatedTarget)))
@@ -604,8 +614,7 @@
       if (now === app || now === review || controls.contains(now) ||
           touchKeys.contains(now))
         return;
-      hintGiven = true;
-      speak(readerHint());
+      takeKeysBack();
     }, 300);
   });
   // The same when the reader's browse mode moves the document's caret
@@ -615,8 +624,7 @@
     if (hintGiven || document.activeElement !== app) return;
     const at = document.getSelection().anchorNode;
     if (!at || frame.contains(at) || at === frame.parentNode) return;
-    hintGiven = true;
-    speak(readerHint());
+    takeKeysBack();
   });
   // A key that reaches the page while the focus is nowhere in it was
   // meant for the tutor: the field takes the focus back, and the key.

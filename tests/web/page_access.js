@@ -54,6 +54,8 @@ function spyOnSocket() {
   });
 }
 
+const HINT = /^Back in Keyquill\. If your keys do not reach it, press Orca key plus A\.$/;
+
 async function openPage(browser, url, prepare) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(spyOnAnnouncements);
@@ -121,12 +123,14 @@ async function keysAndFocus(s) {
   await s.type('b');
   await s.waitSaid(/^B$/, 'the echo asked for');
 
-  // A reader's browse mode moves the focus off without a click: the hint,
-  // once while the keys stay away (its caret moving on says nothing more),
-  // and again when they are lost another time.
+  // A reader's browse mode moves the focus off without a click: the field
+  // takes it back, with the hint, once while no key comes (the reader's
+  // caret moving on says nothing more), and again when the keys are lost
+  // another time.
   for (let i = 0; i < 2; ++i) {
     await s.page.evaluate(() => document.activeElement.blur());
-    await s.waitSaid(/^Press Orca key plus A to type into Keyquill\.$/, 'the hint');
+    await s.waitSaid(HINT, 'the hint');
+    assert.equal(await focused(s), 'app');
     await s.page.evaluate(() => document.getSelection().collapse(
         document.getElementById('about').firstChild, 3));
     await sleep(300);
@@ -223,7 +227,7 @@ async function zoom(browser, url) {
     await sleep(200);
   }
   assert.equal(await focused(s), 'app');
-  await s.waitSaid(/^Press Orca key plus A/, 'the hint');
+  await s.waitSaid(HINT, 'the hint');
   assert.deepEqual((await s.sayings()).filter((t) => /Orca/.test(t)), []);
   s.step('zoom');
   const sizes = {};
