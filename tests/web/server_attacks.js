@@ -249,9 +249,19 @@ async function loopbackKey() {
   });
   const plain = await run(['--serve=127.0.0.1:0']);
   assert.match(plain.out, /serving on http:\/\/127\.0\.0\.1:\d+\/\?key=[A-Za-z0-9_-]{32}\n/);
-  const refused = await run(['--serve=0.0.0.0:0', '--without-key']);
-  assert.equal(refused.code, 64);
-  assert.match(refused.out, /--without-key is for a loopback address only/);
+  const refusals = {
+    keylessBeyondLoopback: await run(['--serve=0.0.0.0:0', '--without-key']),
+    hostWithPort: await run(['--serve=127.0.0.1:0', '--allow-host=class.example:443']),
+    proxyByName: await run(['--serve=127.0.0.1:0', '--trusted-proxy=proxy.example']),
+  };
+  assert.deepEqual(Object.fromEntries(Object.entries(refusals).map(
+      ([k, v]) => [k, [v.code, v.out.split('\n')[0]]])), {
+    keylessBeyondLoopback: [64, 'keyquill: --without-key is for a loopback address only ' +
+        '(such as 127.0.0.1:8080): beyond this machine every request needs the class key'],
+    hostWithPort: [64, 'keyquill: --allow-host takes a host name or an address (an IPv6 ' +
+        "one in brackets), without a port, not 'class.example:443'"],
+    proxyByName: [64, "keyquill: --trusted-proxy takes an IP address, not 'proxy.example'"],
+  });
 }
 
 async function main() {
