@@ -1,6 +1,7 @@
 #include "host/terminal/screen_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kq {
 namespace {
@@ -57,6 +58,34 @@ ScreenRenderer::ScreenRenderer(ColourMode colour, CursorStyleKind cursorStyle,
                             colour == ColourMode::Colour
                         ? Uncovered::Blank
                         : Uncovered::Unknown;
+  for (size_t b = 0; b < glyphs.size(); ++b) {
+    const std::string& glyph = glyphs[b];
+    glyphsFit_ = glyphsFit_ && glyph.size() <= sizeof(GlyphBytes::bytes);
+    GlyphBytes& slot = glyphBytes_[b];
+    slot.size = static_cast<uint8_t>(
+        std::min(glyph.size(), sizeof(GlyphBytes::bytes)));
+    std::memcpy(slot.bytes, glyph.data(), slot.size);
+  }
+}
+
+void ScreenRenderer::AppendCells(const VideoState& video, const CellRun& run,
+                                 std::string& out) const {
+  if (!glyphsFit_) {
+    for (int col = run.col; col < run.col + run.count; ++col)
+      out += glyphs_[video.At(col, run.row).ch];
+    return;
+  }
+  // Room for the longest glyph in every cell, each glyph copied as a whole
+  // slot and the end cut back to what was written.
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(run.count) * sizeof(GlyphBytes::bytes));
+  char* p = out.data() + at;
+  for (int col = run.col; col < run.col + run.count; ++col) {
+    const GlyphBytes& g = glyphBytes_[video.At(col, run.row).ch];
+    std::memcpy(p, g.bytes, sizeof g.bytes);
+    p += g.size;
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 void ScreenRenderer::Invalidate() {
@@ -234,8 +263,7 @@ void ScreenRenderer::Render(const VideoState& video, std::string& out) {
   for (const CellRun& run : changes.runs) {
     MoveTo(run.col, run.row, video, out);
     SetStyle(run.attr, out);
-    for (int col = run.col; col < run.col + run.count; ++col)
-      out += glyphs_[video.At(col, run.row).ch];
+    AppendCells(video, run, out);
     pen_.Wrote(run.count);
   }
 

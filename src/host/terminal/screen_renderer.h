@@ -7,6 +7,7 @@
 // does no I/O.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -72,11 +73,22 @@ class ScreenRenderer {
   void SetCursorLook(CursorShape shape, std::string& out);
   void Scroll(const ChangeList& changes, std::string& out);
   void ClearPastScreen(const RowMove& move, std::string& out);
+  // Appends the glyphs of a run of cells.
+  void AppendCells(const VideoState& video, const CellRun& run,
+                   std::string& out) const;
 
   ColourMode colour_;
   CursorStyleKind cursorStyle_;
   BrightText bright_;
   const GlyphTable& glyphs_;
+  // The same glyphs in slots of fixed size, so that a run of cells is
+  // written without a string append for each (a whole screen is 2,000).
+  struct GlyphBytes {
+    char bytes[8];
+    uint8_t size;
+  };
+  std::array<GlyphBytes, 256> glyphBytes_{};
+  bool glyphsFit_ = true;  // no glyph is longer than a slot
   ScrollCaps scroll_;
   ScrollWays ways_;  // what the scroll caps allow the model
   int terminalCols_ = kScreenCols;

@@ -89,6 +89,30 @@ TEST(ScreenRenderer, WritesTheGlyphsOfTheTableItIsGiven) {
   EXPECT_EQ(out, "\x1b[2;1H+==+");
 }
 
+// Glyphs of every length a table may hold, the longest beyond the slots the
+// renderer copies whole, come out whole and in order.
+TEST(ScreenRenderer, GlyphsOfAnyLengthComeOutWhole) {
+  for (const std::string longest : {"12345678", "123456789"}) {
+    GlyphTable table = *GlyphsForCharset("ANSI_X3.4-1968");
+    table[0xB0] = "";
+    table[0xB1] = "\xC3\x9F";
+    table[0xB2] = longest;
+    ScreenRenderer renderer(ColourMode::Colour, CursorStyleKind::Decscusr,
+                            BrightText::Aixterm, table);
+    VideoState video;
+    std::string out;
+    renderer.Render(video, out);
+    const uint8_t row[] = {0xB2, 'a', 0xB0, 0xB1, 0xB2, 0xB2, 'z'};
+    for (size_t i = 0; i < sizeof row; ++i)
+      video.At(static_cast<int>(i) + 1, 1).ch = row[i];
+    video.cursorCol = 8;
+    out.clear();
+    renderer.Render(video, out);
+    EXPECT_EQ(out, longest + "a\xC3\x9F" + longest + longest + "z")
+        << longest;
+  }
+}
+
 TEST_F(RendererTest, CursorShapeAndVisibilityFollowTheVideoState) {
   // The first frame set the underline cursor and showed it.
   renderer.Invalidate();
