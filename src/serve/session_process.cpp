@@ -8,6 +8,7 @@
 #include "host/speech/speech_host.h"
 #include "host/web/web_host.h"
 #include "serve/connection_channel.h"
+#include "serve/session_confinement.h"
 #include "serve/session_control.h"
 #include "serve/web_connection.h"
 #include "shell/program.h"
@@ -27,12 +28,19 @@ int RunSessionProcess(const LinuxOptions& choices) {
   // Started again from /proc/self/exe, the process would be "exe" to ps,
   // pgrep and systemd's log; it is a Keyquill run like any other.
   prctl(PR_SET_NAME, "keyquill");
+  // Walled off first; a session that cannot be is not served.
+  if (!ConfineSession()) return 1;
   WebConnection connection(kConnectionFd,
                            WebConnection::ReadUpgrade(kControlFd).value_or(""),
                            kControlFd);
   if (!connection.Accept()) {
     connection.Close();
     return 0;
+  }
+  // From here on the session needs only its connection.
+  if (!LockDownSession()) {
+    connection.Close(WebConnection::kServerFullCode);
+    return 1;
   }
   ConnectionChannel channel(connection);
   web::WebHost host(channel);

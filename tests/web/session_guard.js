@@ -1,10 +1,13 @@
 // A session against its own client turned hostile, and what a session's
 // process can reach: a flood of keys or typed text is closed with 1008,
-// its memory flat, while the class beside it goes on typing.
+// its memory flat, while the class beside it goes on typing; a session's
+// process cannot be traced or read by the same user, holds /dev/null for
+// 0-2, leads a session of its own and runs under its seccomp filter.
 //
 // Usage: node session_guard.js PATH/TO/keyquill
 'use strict';
 
+const {spawnSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -137,14 +140,56 @@ async function floods(server, port) {
   neighbour.ws.terminate();
 }
 
+// Whether a process of this user without CAP_SYS_PTRACE (root's own
+// dropped) may see where `pid`'s descriptors lead, which the kernel
+// allows only a process that may trace it.
+// As root, the server runs without it too: a process is traced only by
+// one that holds every capability it holds.
+const WITHOUT_PTRACE = process.getuid() === 0
+    ? ['setpriv', '--bounding-set=-sys_ptrace', '--inh-caps=-sys_ptrace']
+    : [];
+function readableByItsUser(pid) {
+  const command = [...WITHOUT_PTRACE, 'readlink', `/proc/${pid}/fd/0`];
+  return spawnSync(command[0], command.slice(1), {stdio: 'ignore'}).status === 0;
+}
+
+function sessionId(pid) {
+  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[3]);
+}
+
+async function walls(server, port) {
+  const s = await openSession(port);
+  assert.equal(s.closed, null);
+  const pid = serverProcess.newestChildOf(server.pid);
+  const seen = status(pid);
+  const fds = process.getuid() === 0
+      ? [0, 1, 2].map((fd) => fs.readlinkSync(`/proc/${pid}/fd/${fd}`))
+      : null;
+  const found = {
+    noNewPrivs: seen.noNewPrivs, seccomp: seen.seccomp,
+    ownSession: sessionId(pid) === pid && sessionId(server.pid) !== pid,
+    serverReadable: readableByItsUser(server.pid),
+    sessionReadable: readableByItsUser(pid),
+  };
+  console.log(JSON.stringify({...found, fds}));
+  assert.deepEqual(found, {noNewPrivs: '1', seccomp: '2', ownSession: true,
+                           serverReadable: true, sessionReadable: false});
+  if (fds) assert.deepEqual(fds, ['/dev/null', '/dev/null', '/dev/null']);
+  await goesOn(s);
+  s.ws.terminate();
+}
+
 async function main() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kq-guard-'));
   const keyFile = path.join(dir, 'key');
   fs.writeFileSync(keyFile, KEY + '\n', {mode: 0o600});
-  const {server, port} = await serverProcess.startServer(
-      program, ['--serve=127.0.0.1:0', `--key-file=${keyFile}`, '--still']);
+  const args = [program, '--serve=127.0.0.1:0', `--key-file=${keyFile}`, '--still'];
+  const command = [...WITHOUT_PTRACE, ...args];
+  const {server, port} = await serverProcess.startServer(command[0], command.slice(1));
   let failed = false;
   try {
+    await walls(server, port);
     await floods(server, port);
   } catch (e) {
     failed = true;
