@@ -1,6 +1,7 @@
 // The server against a hostile network, over node's own sockets: 200
 // clients without the key holding connections and asking every 8 s while
-// a student loads the page; requests meant to mislead (a redirect to
+// a student loads the page, and one with the key that keeps its
+// connection asking (closed at the connection's deadline all the same); requests meant to mislead (a redirect to
 // another site, a body in disguise, doubled or short headers, another
 // site's name pointed at this machine); a session sent endless empty
 // frames of one message that never answers the server's close; and the
@@ -82,7 +83,29 @@ function attacker(port, waitFirst, stats) {
   };
 }
 
+// A client with the key that keeps one connection and asks for the page
+// every 3 s: answered each time, but the deadline is the connection's,
+// so it is closed 10 s after it came whatever it asks.
+function keptAlive(port) {
+  return new Promise((resolve) => {
+    const start = Date.now();
+    const sock = net.connect(port, '127.0.0.1');
+    let answers = 0;
+    const ask = () => sock.write(`HEAD / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n` +
+                                 `Cookie: keyquill_key=${KEY}\r\n\r\n`);
+    const timer = setInterval(ask, 3000);
+    sock.on('connect', ask);
+    sock.on('data', (d) => { answers += (String(d).match(/^HTTP\/1\.1 200/mg) || []).length; });
+    sock.on('error', () => {});
+    sock.on('close', () => {
+      clearInterval(timer);
+      resolve({answers, closedAfterMs: Date.now() - start});
+    });
+  });
+}
+
 async function heldConnections(port, server) {
+  const kept = keptAlive(port);
   const stats = {connections: 0, answers: {}};
   const stops = [];
   for (let i = 0; i < 200; ++i) stops.push(attacker(port, i % 2 === 1, stats));
@@ -108,6 +131,9 @@ async function heldConnections(port, server) {
   // Each connection is closed after its refusal: they had to come again.
   assert.ok(stats.connections > 2 * 200, `attackers' connections: ${stats.connections}`);
   assert.equal(most, 0, 'a process for a client without the key');
+  const {answers, closedAfterMs} = await kept;
+  assert.ok(answers >= 3 && closedAfterMs > 9000 && closedAfterMs < 12000,
+            `kept alive: ${answers} answers, closed after ${closedAfterMs} ms`);
 }
 
 // What the server sends back to `request` (raw bytes), whole: it must
