@@ -1,7 +1,8 @@
 // keyquill-serve: the classroom server, a program of its own so that a run
 // in a terminal carries none of it (`keyquill --serve` starts this). It
-// takes keyquill's command line; each browser connection it accepts gets a
-// process of its own, this program started again (session_process.h).
+// takes keyquill's command line; it answers the page's requests itself,
+// and each session gets a process of its own, this program started again
+// (session_process.h).
 
 #include <csignal>
 #include <cstdio>

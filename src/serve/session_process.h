@@ -1,13 +1,13 @@
-// One browser's connection in a process of its own, as the server starts
-// it: the page's files, then, when the page opens its session, one run of
-// the program with the web host over it.
+// One session in a process of its own, as the server starts it for a
+// WebSocket upgrade it has judged sound: the handshake, then one run of
+// the program with the web host over the connection.
 #pragma once
 
 #include "options/linux_options.h"
 
 namespace kq::serve {
 
-// What the server starts a connection's process with, before the options
+// What the server starts a session's process with, before the options
 // for its run; not an option of its own for anyone else.
 inline constexpr std::string_view kSessionProcessWord = "--serve-connection";
 

@@ -30,7 +30,7 @@ using local = asio::local::stream_protocol;
 
 namespace {
 
-// How long the connections' processes have to end in order after the
+// How long the sessions' processes have to end in order after the
 // server is told to stop, before they are killed.
 constexpr auto kStopGrace = std::chrono::seconds(3);
 
@@ -229,7 +229,7 @@ class Server {
     });
   }
 
-  // Every connection's process is asked to end (each closes its page's
+  // Every session's process is asked to end (each closes its page's
   // session, saying why); the server ends when the last has, or when the
   // grace is over.
   void Stop(int signal) {

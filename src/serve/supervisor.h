@@ -34,9 +34,9 @@ struct ServerSettings {
   std::vector<std::string> trustedProxies;
 };
 
-// Serves until SIGINT or SIGTERM, which end every connection's process
+// Serves until SIGINT or SIGTERM, which end every session's process
 // (each tells its page) before the server ends; returns the exit code.
-// Each connection's process is `program` started with `connectionArgs`.
+// Each session's process is `program` started with `connectionArgs`.
 // Prints the address to open on standard output.
 int RunServer(const ServerSettings& settings, const std::string& program,
               const std::vector<std::string>& connectionArgs);
