@@ -40,14 +40,21 @@ void WebHost::StopTone() {
 }
 
 bool WebHost::IsEcho(const std::string& utterance) {
-  if (utterance.size() != 1) return false;
+  if (utterance.empty()) return false;
   const auto lower = [](char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   };
-  // Each key's character echoes once.
-  const size_t at = typed_.find(lower(utterance[0]));
-  if (at == std::string::npos) return false;
-  typed_.erase(at, 1);
+  // Each key's character echoes once. Keys the program takes at once echo
+  // as one utterance of their characters in the order typed ("RO").
+  std::string left;
+  size_t from = 0;
+  for (const char c : utterance) {
+    const size_t at = typed_.find(lower(c), from);
+    if (at == std::string::npos) return false;
+    left.append(typed_, from, at - from);
+    from = at + 1;
+  }
+  typed_ = left + typed_.substr(from);
   return true;
 }
 

@@ -269,6 +269,32 @@ TEST(WebHostTest, TheEchoOfATypedKeyIsMarkedAndAScreenSaidTwiceGoesOnce) {
   EXPECT_EQ(channel.sent.size(), 5u);
 }
 
+TEST(WebHostTest, TheEchoOfKeysTakenAtOnceIsMarkedAsOne) {
+  // R and O pressed in one batch, then what the program says of them.
+  const struct {
+    std::vector<std::string> said;
+    std::string sent;
+  } cases[] = {
+      {{"RO"}, "\x0eRO"},
+      {{"R", "O"}, "\x0eR\x0eO"},
+      {{"OR"}, "\x04OR"},    // not in the order typed
+      {{"ROR"}, "\x04ROR"},  // more than was typed
+      {{"RO", "O"}, "\x0eRO\x04O"},
+  };
+  for (const auto& c : cases) {
+    FakeChannel channel;
+    WebHost host(channel);
+    RecordingSink sink;
+    channel.batches.push_back({"dKeyR,0,0,0,r", "uKeyR,0,0,0,r",
+                               "dKeyO,0,0,0,o", "uKeyO,0,0,0,o"});
+    host.Wait(-1, sink);
+    host.Speech().Speak(c.said);
+    host.Wait(host.NowMs() + 10, sink);
+    ASSERT_FALSE(channel.sent.empty());
+    EXPECT_EQ(channel.sent.back(), c.sent) << c.said.front();
+  }
+}
+
 TEST(WebHostTest, TheSettingsComeFirstAndTouchTextIsTyped) {
   FakeChannel channel;
   channel.batches.push_back({"ostill,mono,later", "tOk"});
