@@ -291,6 +291,11 @@ async function forcedColours(browser, url) {
             plain: at(cellIn(rowOf(/Make Up Your Own/)))};
   });
   assert.notEqual(colours.bar.background, colours.plain.background, JSON.stringify(colours));
+  // The field that takes the keys lies over the screen and hides none of
+  // it: the system's field colour comes with its transparency.
+  assert.match(await s.page.evaluate(
+      () => getComputedStyle(document.getElementById('app')).backgroundColor),
+               /^rgba\(\d+, \d+, \d+, 0\)$/);
   assert.notEqual(colours.bar.color, colours.bar.background);
   assert.notEqual(colours.plain.color, colours.plain.background);
   await s.page.close();
