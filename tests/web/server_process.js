@@ -69,8 +69,9 @@ function socketsOf(pid) {
   let fds;
   try {
     fds = fs.readdirSync(`/proc/${pid}/fd`);
-  } catch {
-    return [];
+  } catch (e) {
+    if (e.code === 'ENOENT') return [];
+    throw e;  // a process there but not readable is no answer
   }
   const out = [];
   for (const fd of fds) {
