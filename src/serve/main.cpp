@@ -15,6 +15,7 @@
 #include "options/linux_options.h"
 #include "serve/allowed_hosts.h"
 #include "serve/class_key.h"
+#include "serve/descriptor_budget.h"
 #include "serve/serve_address.h"
 #include "serve/session_process.h"
 #include "serve/supervisor.h"
@@ -72,6 +73,13 @@ int Serve(const kq::LinuxOptions& choices, const char* program) {
   } else {
     settings.key = kq::serve::MakeClassKey();
   }
+  // Every session costs the server a descriptor: as many sessions as
+  // asked for fit in its limit, or none are served.
+  const kq::serve::DescriptorBudget files = kq::serve::TakeDescriptorBudget(
+      settings.maxWaitingConnections, settings.maxSessions);
+  if (const auto refusal = kq::serve::SessionsRefusal(files, settings.maxSessions))
+    return bad(*refusal);
+  settings.maxWaitingConnections = files.waitingConnections;
   std::vector<std::string> args = {
       std::string(kq::serve::kSessionProcessWord)};
   if (choices.still) args.emplace_back("--still");
