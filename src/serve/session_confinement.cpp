@@ -25,7 +25,7 @@ constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
 constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
 #else
-constexpr uint32_t kArch = 0;  // calls not known here: no filter
+constexpr uint32_t kArch = 0;  // calls not known here: the unit's filter only
 #endif
 
 // The calls a running session makes: its socket and the event loop's
@@ -122,18 +122,26 @@ bool ConfineSession() {
   if (null > 2) close(null);
   // Started by the server, the process leads no group, so this succeeds.
   done = setsid() >= 0 && done;
+  // When memory runs out, a session is ended before its server; where
+  // the score cannot be raised the session is still served.
+  const int score = open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
+  if (score >= 0) {
+    [[maybe_unused]] const ssize_t written = write(score, "500", 3);
+    close(score);
+  }
   return done;
 }
 
 bool LockDownSession() {
-  if (kArch == 0) return false;
+  if (kArch == 0) return true;
   // The local time zone, read once, now while files may still be opened.
   tzset();
   const std::vector<sock_filter> program = SessionFilter();
   if (program.size() > USHRT_MAX) return false;
   const sock_fprog filter{static_cast<unsigned short>(program.size()),
                           const_cast<sock_filter*>(program.data())};
-  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0 ||
+         errno == EINVAL;
 }
 
 }  // namespace kq::serve

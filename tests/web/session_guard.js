@@ -2,7 +2,8 @@
 // process can reach: a flood of keys or typed text is closed with 1008,
 // its memory flat, while the class beside it goes on typing; a session's
 // process cannot be traced or read by the same user, holds /dev/null for
-// 0-2, leads a session of its own and runs under its seccomp filter.
+// 0-2, leads a session of its own, runs under its seccomp filter and is
+// the first the kernel ends when memory runs out.
 //
 // Usage: node session_guard.js PATH/TO/keyquill
 'use strict';
@@ -171,10 +172,12 @@ async function walls(server, port) {
     ownSession: sessionId(pid) === pid && sessionId(server.pid) !== pid,
     serverReadable: readableByItsUser(server.pid),
     sessionReadable: readableByItsUser(pid),
+    oomScoreAdj: fs.readFileSync(`/proc/${pid}/oom_score_adj`, 'utf8').trim(),
   };
   console.log(JSON.stringify({...found, fds}));
   assert.deepEqual(found, {noNewPrivs: '1', seccomp: '2', ownSession: true,
-                           serverReadable: true, sessionReadable: false});
+                           serverReadable: true, sessionReadable: false,
+                           oomScoreAdj: '500'});
   if (fds) assert.deepEqual(fds, ['/dev/null', '/dev/null', '/dev/null']);
   await goesOn(s);
   s.ws.terminate();
