@@ -8,7 +8,8 @@
 //     own share (their processes' /proc/PID/stat);
 //   - memory per session: the PSS of every session's process
 //     (/proc/PID/smaps_rollup), summed and divided, since the program's
-//     pages are shared between them;
+//     pages are shared between them (as root: sessions are not dumpable,
+//     so their maps are root's alone);
 //   - start to first screen of a new session while the N type;
 //   - nothing lost: every key answered, every line on the screen as sent.
 // Ends non-zero when a key was lost or a session failed. The class is
@@ -18,7 +19,7 @@
 // with --together, all within one key's interval (the worst case: every
 // line ends in the same moment).
 //
-// Usage: node bench/load/load_bench.js [KEYQUILL] [--sessions=30,100,300]
+// Usage: node bench/load/load_bench.js [KEYQUILL] [--sessions=30,100,300,1000]
 //          [--seconds=60] [--rate=8] [--wrong-every=20] [--probes=5]
 //          [--drivers=4] [--together]
 // (npm ci in bench/load first, for the ws package.)
@@ -34,7 +35,7 @@ const MAX_SESSIONS = 1000;
 const MAX_SECONDS = 600;
 
 function parseArgs(argv) {
-  const options = {keyquill: 'build/keyquill', sessions: [30, 100, 300],
+  const options = {keyquill: 'build/keyquill', sessions: [30, 100, 300, 1000],
                    seconds: 60, rate: 8, wrongEvery: 20, probes: 5,
                    drivers: 4, together: false};
   for (const arg of argv) {

@@ -5,6 +5,10 @@
 
 const COLS = 80;
 const ROWS = 25;
+// The bytes that start a command (doc/page-protocol.md); 0x0e is an echo's
+// utterance, 0x0f the answer to a heartbeat.
+const isCommand = (c) => (c >= 1 && c <= 8) || c === 11 || c === 12 ||
+                         c === 14 || c === 15;
 
 class ScreenModel {
   constructor() {
@@ -32,7 +36,7 @@ class ScreenModel {
     let i = 0;
     while (i < n) {
       const c = message.charCodeAt(i);
-      if (c > 8 && c !== 11 && c !== 12) {
+      if (c !== 0 && !isCommand(c)) {
         if (this.penCol <= COLS && this.penRow <= ROWS)
           setCell(this.at(this.penCol, this.penRow), message[i], this.penAttr);
         ++this.penCol;
@@ -54,11 +58,9 @@ class ScreenModel {
               Math.min(3, Math.max(0, message.charCodeAt(i + 1) - 48));
           i += 2;
           break;
-        case 4: {
+        case 4: case 14: {
           let j = i + 1;
-          while (j < n && message.charCodeAt(j) > 8 &&
-                 message.charCodeAt(j) !== 11 && message.charCodeAt(j) !== 12)
-            ++j;
+          while (j < n && !isCommand(message.charCodeAt(j))) ++j;
           result.spoken.push(message.slice(i + 1, j));
           i = j;
           break;

@@ -61,6 +61,8 @@ class Session {
     const start = performance.now();
     this.ws = new WebSocket(origin.replace(/^http/, 'ws') + '/session',
                             {origin, perMessageDeflate: false});
+    // The page's settings come first, as the page sends them: none.
+    this.ws.on('open', () => this.ws.send('o'));
     this.ws.on('message', (data, isBinary) => {
       if (!isBinary) this.onMessage(String(data), performance.now());
     });
