@@ -51,6 +51,21 @@ constexpr long kAllowed[] = {
 #endif
 };
 
+// A sanitizer's runtime makes calls of its own that a session never makes
+// (a pipe to test whether memory can be read, threads and tracing for the
+// leak check at exit): a sanitizer build serves without the filter.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
 constexpr uint32_t kAllow = SECCOMP_RET_ALLOW;
 constexpr uint32_t kRefuse = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
 
@@ -133,7 +148,7 @@ bool ConfineSession() {
 }
 
 bool LockDownSession() {
-  if (kArch == 0) return true;
+  if (kArch == 0 || kSanitizerBuild) return true;
   // The local time zone, read once, now while files may still be opened.
   tzset();
   const std::vector<sock_filter> program = SessionFilter();

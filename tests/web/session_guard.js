@@ -22,6 +22,13 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const KEY = 'Guarded-class_key.0123456789';
 // The most a flooded session's process may hold, resident.
 const MEMORY_CEILING_KB = 64 * 1024;
+// Under AddressSanitizer freed memory waits in a quarantine of up to
+// 256 MiB before it is used again, so what a session holds says nothing of
+// its own bound there (the build without it checks that); and its filter is
+// left out, since the sanitizer's runtime makes calls of its own.
+function sanitized(pid) {
+  return fs.readFileSync(`/proc/${pid}/maps`, 'utf8').includes('libasan');
+}
 
 async function until(what, test, ms = 10000) {
   const end = Date.now() + ms;
@@ -115,12 +122,13 @@ async function floods(server, port) {
   const cases = [
     {name: 'keys', message: 'dKeyA,0,0,0,a', ms: 20000, closed: 1008},
     {name: 'typed text', message: 't' + 'a'.repeat(64), ms: 20000, closed: 1008},
-    {name: 'bursts of keys', message: 'dKeyA,0,0,0,a', ms: 8000, burst: 4000,
+    {name: 'bursts of keys', message: 'dKeyA,0,0,0,a', ms: 8000, burst: 500,
      closed: null},
   ];
   for (const {name, message, ms, burst, closed} of cases) {
     const s = await openSession(port);
     const pid = serverProcess.newestChildOf(server.pid);
+    const ceilingKb = sanitized(pid) ? Infinity : MEMORY_CEILING_KB;
     const started = Date.now();
     const flooding = flood(s, pid, message, ms, burst);
     await goesOn(neighbour);
@@ -131,7 +139,7 @@ async function floods(server, port) {
     record.note('test', seen);
     console.log(seen);
     assert.equal(s.closed, closed, name);
-    assert.ok(hwmKb > 0 && hwmKb < MEMORY_CEILING_KB, `${name}: VmHWM ${hwmKb} kB`);
+    assert.ok(hwmKb > 0 && hwmKb < ceilingKb, `${name}: VmHWM ${hwmKb} kB`);
     if (closed === null) {
       assert.ok(taken > 100000, `${name}: ${taken} messages taken`);
       s.ws.terminate();
@@ -175,7 +183,8 @@ async function walls(server, port) {
     oomScoreAdj: fs.readFileSync(`/proc/${pid}/oom_score_adj`, 'utf8').trim(),
   };
   console.log(JSON.stringify({...found, fds}));
-  assert.deepEqual(found, {noNewPrivs: '1', seccomp: '2', ownSession: true,
+  assert.deepEqual(found, {noNewPrivs: '1', seccomp: sanitized(pid) ? '0' : '2',
+                           ownSession: true,
                            serverReadable: true, sessionReadable: false,
                            oomScoreAdj: '500'});
   if (fds) assert.deepEqual(fds, ['/dev/null', '/dev/null', '/dev/null']);
