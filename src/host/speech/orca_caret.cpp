@@ -26,15 +26,39 @@ class EscapeWatch : public KeySink {
 bool OrcaCaretHost::CaretAfterChange(const VideoState& shown,
                                      const VideoState& next, int& col,
                                      int& row) {
+  bool found = false;
   for (int r = kScreenRows; r >= 1; --r)
-    for (int c = kScreenCols; c >= 1; --c)
-      if (shown.At(c, r).ch != next.At(c, r).ch) {
-        // Column 80 has no cell after it: the cursor stays on it.
-        col = c < kScreenCols ? c + 1 : c;
+    for (int c = kScreenCols; c >= 1; --c) {
+      if (shown.At(c, r).ch == next.At(c, r).ch) continue;
+      if (c < kScreenCols) {
+        col = c + 1;
         row = r;
         return true;
       }
-  return false;
+      // Column 80 has no cell after it for the cursor: a change there
+      // waits (see HeldBack), unless it is the only kind there is.
+      if (!found) {
+        col = c;
+        row = r;
+        found = true;
+      }
+    }
+  return found;
+}
+
+VideoState OrcaCaretHost::HeldBack(const VideoState& shown,
+                                   const VideoState& next) {
+  VideoState held = next;
+  for (int r = kScreenRows; r >= 1; --r)
+    for (int c = kScreenCols - 1; c >= 1; --c)
+      if (shown.At(c, r).ch != next.At(c, r).ch) {
+        // The last change outside column 80: what follows it is all in
+        // column 80, and waits.
+        for (int tail = r; tail <= kScreenRows; ++tail)
+          held.At(kScreenCols, tail) = shown.At(kScreenCols, tail);
+        return held;
+      }
+  return held;
 }
 
 void OrcaCaretHost::Shown(const VideoState& video) {
@@ -61,7 +85,7 @@ void OrcaCaretHost::Present(const VideoState& video) {
       CaretAfterChange(base_, video, col, row)) {
     if (!inMoment) caretUntil_ = inner_.NowMs() + kCaretStayMs;
     afterEscape_ = false;
-    VideoState lured = video;
+    VideoState lured = HeldBack(base_, video);
     lured.cursorCol = col;
     lured.cursorRow = row;
     inner_.Present(lured);

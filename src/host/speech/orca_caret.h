@@ -21,10 +21,16 @@ class OrcaCaretHost : public Host {
   void SetOn(bool on) { on_ = on; }
 
   // Where the cursor goes for a frame that follows `shown`: just after the
-  // last cell (in reading order) whose character changed; false when no
-  // character changed.
+  // last cell (in reading order) whose character changed outside column 80,
+  // which has no cell after it; on that change in column 80 when there is
+  // no other; false when no character changed.
   static bool CaretAfterChange(const VideoState& shown,
                                const VideoState& next, int& col, int& row);
+  // The frame shown while the cursor stands there: `next` with the changes
+  // in column 80 after the cursor kept as in `shown` (they come with the
+  // cursor's return), so that the change the terminal reports ends at the
+  // cursor. A frame's right edge is often the last thing drawn.
+  static VideoState HeldBack(const VideoState& shown, const VideoState& next);
 
   int64_t NowMs() override { return inner_.NowMs(); }
   void Present(const VideoState& video) override;

@@ -103,7 +103,7 @@ void SpeechHost::Find() {
   wordsOverRow_ = found.wordsOverRow;
 }
 
-VideoState SpeechHost::Shown(const VideoState& video) const {
+VideoState SpeechHost::ShownWindow(const VideoState& video) const {
   if (!windowOpen_) return video;
   VideoState v = video;
   auto& row = v.cells[0];
@@ -117,6 +117,21 @@ VideoState SpeechHost::Shown(const VideoState& video) const {
         row[i] = wordsOverRow_ ? savedRow_[i] : Cell{' ', windowAttr_};
   }
   return v;
+}
+
+VideoState SpeechHost::Shown(const VideoState& video) const {
+  VideoState v = ShownWindow(video);
+  if (!wordsOverRow_ || speaks_ || ProgramRowOne(video) != coveredUnder_)
+    return v;
+  for (int i = 0; i < kScreenCols; ++i)
+    if (covered_[i] && !(windowOpen_ && written_[i]))
+      v.cells[0][i].ch = ' ';
+  return v;
+}
+
+const std::array<Cell, kScreenCols>& SpeechHost::ProgramRowOne(
+    const VideoState& video) const {
+  return windowOpen_ ? savedRow_ : video.cells[0];
 }
 
 void SpeechHost::Show(const VideoState& shown) {
@@ -181,6 +196,15 @@ void SpeechHost::Heard(const VideoState& video, int col, int row,
     if (text.find_first_of("\r\n") == std::string_view::npos) {
       for (int c = col; c < col + static_cast<int>(text.size()); ++c)
         if (c >= 1 && c <= kScreenCols) written_[c - 1] = true;
+    }
+    if (wordsOverRow_) {
+      // A row of the program's that was not covered before starts afresh.
+      if (savedRow_ != coveredUnder_) {
+        covered_.fill(false);
+        coveredUnder_ = savedRow_;
+      }
+      for (int i = 0; i < kScreenCols; ++i)
+        if (written_[i]) covered_[i] = true;
     }
   }
   // The kit shows the screen right after.

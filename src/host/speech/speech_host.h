@@ -113,6 +113,11 @@ class SpeechHost : public Host, public HeardObserver {
   void Find();
   // `video` as the display should show it.
   VideoState Shown(const VideoState& video) const;
+  // With the speech window's row 1 as it stands.
+  VideoState ShownWindow(const VideoState& video) const;
+  // Row 1 as the program has it, under the speech window if that is open.
+  const std::array<Cell, kScreenCols>& ProgramRowOne(
+      const VideoState& video) const;
   void Show(const VideoState& shown);
 
   // Each output cuts its own utterances: they differ in what they leave
@@ -150,6 +155,13 @@ class SpeechHost : public Host, public HeardObserver {
   int savedCursorCol_ = 1, savedCursorRow_ = 1;
   uint8_t windowAttr_ = 0;
   std::array<bool, kScreenCols> written_{};
+  // Over row 1: the cells that words have covered stay blank until the
+  // program changes row 1 (`coveredUnder_` is the row they covered), since
+  // Orca speaks the row's own text coming back after every announcement
+  // (a frame's line of box characters, after each typed key); blanks
+  // coming back are not spoken.
+  std::array<bool, kScreenCols> covered_{};
+  std::array<Cell, kScreenCols> coveredUnder_{};
 
   VideoState shown_;  // what was last handed to the inner host
   bool haveShown_ = false;

@@ -14,12 +14,14 @@ namespace {
 struct Shown {
   int64_t at;
   int col, row;
+  uint8_t corner;  // the character at column 80, row 25
 };
 
 class RecordingHost : public HeadlessHost {
  public:
   void Present(const VideoState& video) override {
-    shown.push_back({NowMs(), video.cursorCol, video.cursorRow});
+    shown.push_back(
+        {NowMs(), video.cursorCol, video.cursorRow, video.At(80, 25).ch});
     HeadlessHost::Present(video);
   }
   std::vector<Shown> shown;
@@ -78,6 +80,27 @@ TEST(OrcaCaretTest, AfterEscapeTheCursorStandsAfterTheChangeForAMoment) {
   }
 }
 
+TEST(OrcaCaretTest, AFrameEdgeInColumn80WaitsForTheCursorToGoBack) {
+  RecordingHost inner;
+  inner.Press("Esc", 10);
+  OrcaCaretHost host(inner);
+  host.SetOn(true);
+  NoSink sink;
+  host.Present(Frame('.', 1, 1));
+  host.Wait(-1, sink);
+  VideoState menu = Frame('x', 5, 20);
+  menu.At(80, 25).ch = '+';  // the corner, drawn last
+  host.Present(menu);
+  ASSERT_EQ(inner.shown.size(), 2u);
+  EXPECT_EQ(inner.shown[1].col, 41);
+  EXPECT_EQ(inner.shown[1].row, 12);
+  EXPECT_EQ(inner.shown[1].corner, ' ');
+  host.Wait(host.NowMs() + 1000, sink);
+  ASSERT_EQ(inner.shown.size(), 3u);
+  EXPECT_EQ(inner.shown[2].corner, '+');
+  EXPECT_EQ(inner.shown[2].col, 5);
+}
+
 TEST(OrcaCaretTest, TheCellAfterTheLastChangeInReadingOrder) {
   VideoState a = Frame('.', 1, 1), b = a;
   int col = 0, row = 0;
@@ -87,10 +110,29 @@ TEST(OrcaCaretTest, TheCellAfterTheLastChangeInReadingOrder) {
   ASSERT_TRUE(OrcaCaretHost::CaretAfterChange(a, b, col, row));
   EXPECT_EQ(col, 4);
   EXPECT_EQ(row, 20);
-  b.At(80, 25).ch = 'q';  // no column after 80
+  // Column 80 has no cell after it: a change there is passed over while
+  // there is another, and held back until the cursor goes back.
+  b.At(80, 25).ch = 'q';
+  b.At(80, 20).ch = 'q';
+  b.At(80, 2).ch = 'q';
   ASSERT_TRUE(OrcaCaretHost::CaretAfterChange(a, b, col, row));
+  EXPECT_EQ(col, 4);
+  EXPECT_EQ(row, 20);
+  const VideoState held = OrcaCaretHost::HeldBack(a, b);
+  EXPECT_EQ(held.At(80, 25).ch, ' ');
+  EXPECT_EQ(held.At(80, 20).ch, ' ');
+  EXPECT_EQ(held.At(80, 2).ch, 'q');  // before the cursor: part of the change
+  EXPECT_EQ(held.At(3, 20).ch, 'q');
+  EXPECT_EQ(held.At(70, 4).ch, 'q');
+  // Only column 80 changed: the cursor stands on the last change, and
+  // nothing waits.
+  VideoState d = a;
+  d.At(80, 7).ch = 'q';
+  d.At(80, 9).ch = 'q';
+  ASSERT_TRUE(OrcaCaretHost::CaretAfterChange(a, d, col, row));
   EXPECT_EQ(col, 80);
-  EXPECT_EQ(row, 25);
+  EXPECT_EQ(row, 9);
+  EXPECT_EQ(OrcaCaretHost::HeldBack(a, d).cells, d.cells);
   // An attribute alone is no change of text.
   VideoState c = a;
   c.At(5, 5).attr = 0x70;

@@ -153,6 +153,41 @@ TEST_F(SpeechHostTest, ForOrcaEachRowOfWordsIsOneWriteOverRowOne) {
   }
 }
 
+// Orca's profile over a frame's top line: the cells the words covered come
+// back blank, not as the box characters they covered (Orca would speak
+// those after every announcement), until the program changes row 1.
+TEST_F(SpeechHostTest, ForOrcaTheLineUnderTheWordsStaysBlankUntilRowOneChanges) {
+  // "+= MARY ===...=+" in the frame's box characters, columns 1 to 80.
+  std::string frame = "\xC9\xCD MARY ";
+  frame += std::string(79 - frame.size(), '\xCD') + "\xBB";
+  Start(nullptr, true);
+  kit::FastWrite(frame, 1, 1, 0x1F);
+  Say("asdf", false, false, {});
+  kit::Flush();
+  const std::string afterFirst = Row(display.Screen(), 1);
+  // The words went from column 8, the blank after the name.
+  EXPECT_EQ(afterFirst.substr(0, 7), frame.substr(0, 7));  // "+= MARY"
+  EXPECT_EQ(afterFirst.substr(7, 4), "    ");              // under "asdf"
+  EXPECT_EQ(display.Screen().At(12, 1).ch, 0xCD);          // beyond it
+  EXPECT_EQ(display.Screen().At(80, 1).ch, 0xBB);
+  // A shorter announcement next: while it stands, and after it, the
+  // cells of the longer one stay blank.
+  Say("jk", false, false, {});
+  const auto heard = HeardFrames();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(Row(heard.back().shown, 1).substr(7, 4), "jk  ");
+  kit::Flush();
+  EXPECT_EQ(Row(display.Screen(), 1).substr(7, 4), "    ");
+  // The program draws a new row 1: shown as it is.
+  std::string next = "\xC9\xCD ANN ";
+  next += std::string(79 - next.size(), '\xCD') + "\xBB";
+  kit::FastWrite(next, 1, 1, 0x1F);
+  kit::Flush();
+  for (int col = 1; col <= 80; ++col)
+    EXPECT_EQ(display.Screen().At(col, 1).ch, static_cast<uint8_t>(next[col - 1]))
+        << col;
+}
+
 // Over row 1, new text drawn just before the words stands alone for a
 // moment first; after only a typed key's echo (the cursor moved, no text
 // changed) the words follow at once.
