@@ -8,6 +8,7 @@
 #include "kit/key_codes.h"
 #include "screen/keyboard_utils.h"
 #include "screen/windows_boxes.h"
+#include "screen/speech_line.h"
 #include "state/presentation.h"
 
 namespace kq {
@@ -42,10 +43,13 @@ bool PanelAlreadyShows(const std::string& line) {
 // empty bottom row is shown for the speech pause first.
 void WriteName(const std::string& name) {
   // For a reader that speaks what the terminal reports inserted at the
-  // cursor and echoes a typed character found just before it (Orca), the
-  // name ends at the cursor.
+  // cursor (Orca), the name ends at the cursor; a name of one character,
+  // which it would take for the key's echo, has a blank after it that the
+  // terminal reports as text.
   if (CurrentPresentation().speechLineWholeRows) {
-    kit::Write("\r\n  " + name);
+    std::string line = "\r\n  " + name;
+    if (name.size() == 1) line += kUnsaidBlank;
+    kit::Write(line);
     return;
   }
   const std::string line = "  " + name;

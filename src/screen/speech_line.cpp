@@ -99,8 +99,8 @@ Stretch QuietStretch() {
 
 // The words gathered into rows of at most `width` columns, with one space
 // between words and none after the last, so that the row ends at the
-// cursor. A row of one character gets a space after it, so that it never
-// looks like the echo of a key.
+// cursor. A row of one character gets kUnsaidBlank after it, so that it
+// never looks like the echo of a key.
 std::vector<std::string> WholeRows(const std::vector<std::string>& words,
                                    int width) {
   std::vector<std::string> rows;
@@ -116,7 +116,7 @@ std::vector<std::string> WholeRows(const std::vector<std::string>& words,
   }
   if (!row.empty()) rows.push_back(row);
   for (std::string& r : rows)
-    if (r.size() == 1) r += ' ';
+    if (r.size() == 1) r += kUnsaidBlank;
   return rows;
 }
 

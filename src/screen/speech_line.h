@@ -11,6 +11,12 @@
 
 namespace kq {
 
+// Written after a text of one character for a reader that takes a single
+// inserted character for the echo of a typed key (Orca): a no-break space,
+// shown as a blank but reported by the terminal as a character, so that
+// the text is never one character alone, whatever stood under it.
+inline constexpr char kUnsaidBlank = '\xFF';
+
 void Say(std::string_view text, bool spelled, bool names,
          const CharSet& exceptions);
 void SpeakWord(std::string_view word);

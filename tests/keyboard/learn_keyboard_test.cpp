@@ -106,7 +106,8 @@ TEST(LearnTheKeyboard, BoxAndPanelThenEachNameOnItsOwnLine) {
 }
 
 // For Orca's profile each name ends at the cursor, which Orca needs to
-// speak it (or, for one character, to echo it as the key typed).
+// speak it; one character has a no-break space after it, so that Orca does
+// not take it for the key's echo (Shift A and Pad 7 were never spoken).
 TEST(LearnTheKeyboard, ForOrcaEachNameEndsAtTheCursor) {
   test::NamingMachine m;
   SetPresentation({.speechLineWholeRows = true});
@@ -114,8 +115,8 @@ TEST(LearnTheKeyboard, ForOrcaEachNameEndsAtTheCursor) {
       .Press("Esc").Press("Esc");
   ASSERT_TRUE(RunToEnd(m));
   const VideoState& j = m.host.SnapshotAt("j");
-  EXPECT_EQ(PanelRows(j)[1], Line("j"));
-  EXPECT_EQ(j.cursorCol, 5);
+  EXPECT_EQ(PanelRows(j)[1], Line("j\xFF"));
+  EXPECT_EQ(j.cursorCol, 6);
   EXPECT_EQ(j.cursorRow, 10);
   const VideoState& up = m.host.SnapshotAt("up");
   EXPECT_EQ(PanelRows(up)[2], Line("Up Arrow"));

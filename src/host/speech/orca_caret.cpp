@@ -23,41 +23,57 @@ class EscapeWatch : public KeySink {
 
 }  // namespace
 
-bool OrcaCaretHost::CaretAfterChange(const VideoState& shown,
-                                     const VideoState& next, int& col,
-                                     int& row) {
-  bool found = false;
+namespace {
+
+bool Blank(uint8_t ch) { return ch == ' ' || ch == 0; }
+
+// The last cell in reading order whose character changed to one that is
+// drawn (no blank), outside column 80; false when there is none.
+bool LastDrawnChange(const VideoState& shown, const VideoState& next,
+                     int& col, int& row) {
   for (int r = kScreenRows; r >= 1; --r)
-    for (int c = kScreenCols; c >= 1; --c) {
-      if (shown.At(c, r).ch == next.At(c, r).ch) continue;
-      if (c < kScreenCols) {
-        col = c + 1;
+    for (int c = kScreenCols - 1; c >= 1; --c) {
+      const uint8_t ch = next.At(c, r).ch;
+      if (ch != shown.At(c, r).ch && !Blank(ch)) {
+        col = c;
         row = r;
         return true;
       }
-      // Column 80 has no cell after it for the cursor: a change there
-      // waits (see HeldBack), unless it is the only kind there is.
-      if (!found) {
-        col = c;
-        row = r;
-        found = true;
-      }
     }
-  return found;
+  return false;
+}
+
+}  // namespace
+
+bool OrcaCaretHost::CaretAfterChange(const VideoState& shown,
+                                     const VideoState& next, int& col,
+                                     int& row) {
+  if (LastDrawnChange(shown, next, col, row)) {
+    ++col;
+    return true;
+  }
+  // Nothing drawn but blanks, or only in column 80, which has no cell
+  // after it for the cursor: after (or on) the last change of any kind.
+  for (int r = kScreenRows; r >= 1; --r)
+    for (int c = kScreenCols; c >= 1; --c)
+      if (shown.At(c, r).ch != next.At(c, r).ch) {
+        col = c < kScreenCols ? c + 1 : c;
+        row = r;
+        return true;
+      }
+  return false;
 }
 
 VideoState OrcaCaretHost::HeldBack(const VideoState& shown,
                                    const VideoState& next) {
   VideoState held = next;
-  for (int r = kScreenRows; r >= 1; --r)
-    for (int c = kScreenCols - 1; c >= 1; --c)
-      if (shown.At(c, r).ch != next.At(c, r).ch) {
-        // The last change outside column 80: what follows it is all in
-        // column 80, and waits.
-        for (int tail = r; tail <= kScreenRows; ++tail)
-          held.At(kScreenCols, tail) = shown.At(kScreenCols, tail);
-        return held;
-      }
+  int col = 0, row = 0;
+  if (!LastDrawnChange(shown, next, col, row)) return held;
+  // What follows the cursor (blanks over the screen before, column 80)
+  // waits, so that the change the terminal reports ends at the cursor.
+  for (int r = row; r <= kScreenRows; ++r)
+    for (int c = r == row ? col + 1 : 1; c <= kScreenCols; ++c)
+      held.At(c, r) = shown.At(c, r);
   return held;
 }
 

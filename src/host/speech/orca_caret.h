@@ -21,15 +21,17 @@ class OrcaCaretHost : public Host {
   void SetOn(bool on) { on_ = on; }
 
   // Where the cursor goes for a frame that follows `shown`: just after the
-  // last cell (in reading order) whose character changed outside column 80,
-  // which has no cell after it; on that change in column 80 when there is
-  // no other; false when no character changed.
+  // last cell (in reading order) changed to a character that is drawn,
+  // outside column 80, which has no cell after it; where there is none,
+  // after (or in column 80 on) the last change; false when no character
+  // changed.
   static bool CaretAfterChange(const VideoState& shown,
                                const VideoState& next, int& col, int& row);
-  // The frame shown while the cursor stands there: `next` with the changes
-  // in column 80 after the cursor kept as in `shown` (they come with the
+  // The frame shown while the cursor stands there: `next` with the cells
+  // after the cursor kept as in `shown` (blanks over what the screen before
+  // had there, a frame's right edge in column 80: they come with the
   // cursor's return), so that the change the terminal reports ends at the
-  // cursor. A frame's right edge is often the last thing drawn.
+  // cursor and holds the new text without the rows blanked below it.
   static VideoState HeldBack(const VideoState& shown, const VideoState& next);
 
   int64_t NowMs() override { return inner_.NowMs(); }

@@ -124,6 +124,23 @@ TEST(OrcaCaretTest, TheCellAfterTheLastChangeInReadingOrder) {
   EXPECT_EQ(held.At(80, 2).ch, 'q');  // before the cursor: part of the change
   EXPECT_EQ(held.At(3, 20).ch, 'q');
   EXPECT_EQ(held.At(70, 4).ch, 'q');
+  // The screen before had text further down, blanked now: the blanking
+  // waits too, so that the report holds the new text only.
+  VideoState e = a;
+  e.At(50, 22).ch = 'z';
+  VideoState f = b;
+  f.At(50, 22).ch = ' ';
+  ASSERT_TRUE(OrcaCaretHost::CaretAfterChange(e, f, col, row));
+  EXPECT_EQ(col, 4);
+  EXPECT_EQ(row, 20);
+  EXPECT_EQ(OrcaCaretHost::HeldBack(e, f).At(50, 22).ch, 'z');
+  // Only blanks drawn: the cursor goes after the last of them.
+  VideoState g = e;
+  g.At(50, 22).ch = ' ';
+  ASSERT_TRUE(OrcaCaretHost::CaretAfterChange(e, g, col, row));
+  EXPECT_EQ(col, 51);
+  EXPECT_EQ(row, 22);
+  EXPECT_EQ(OrcaCaretHost::HeldBack(e, g).cells, g.cells);
   // Only column 80 changed: the cursor stands on the last change, and
   // nothing waits.
   VideoState d = a;

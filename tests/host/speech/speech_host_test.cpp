@@ -128,7 +128,7 @@ TEST_F(SpeechHostTest, ForOrcaEachRowOfWordsIsOneWriteOverRowOne) {
   } cases[] = {
       {"Copyright 1994-1996", false, false, "Copyright 1994 1996"},
       {"df ", true, true, "d f space"},
-      {"k", true, false, "k "},
+      {"k", true, false, "k\xFF"},
   };
   for (const auto& c : cases) {
     display.frames.clear();
