@@ -147,8 +147,10 @@ bool ConfineSession() {
   return done;
 }
 
+bool SessionsFiltered() { return kArch != 0 && !kSanitizerBuild; }
+
 bool LockDownSession() {
-  if (kArch == 0 || kSanitizerBuild) return true;
+  if (!SessionsFiltered()) return true;
   // The local time zone, read once, now while files may still be opened.
   tzset();
   const std::vector<sock_filter> program = SessionFilter();

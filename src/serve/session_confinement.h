@@ -25,4 +25,8 @@ bool ConfineSession();
 // own still holds); false when the kernel refused it.
 bool LockDownSession();
 
+// Whether this build loads that filter: not under the sanitizers, nor on
+// a machine whose calls it does not know.
+bool SessionsFiltered();
+
 }  // namespace kq::serve

@@ -32,6 +32,7 @@ int InLockedChild(Probe probe) {
 bool Refused(int result) { return result < 0 && errno == EPERM; }
 
 TEST(SessionConfinementTest, ALockedSessionKeepsItsSocketAndReachesNothingElse) {
+  if (!SessionsFiltered()) GTEST_SKIP() << "this build serves without the filter";
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   const pid_t parent = getpid();
@@ -48,10 +49,13 @@ TEST(SessionConfinementTest, ALockedSessionKeepsItsSocketAndReachesNothingElse) 
     if (!Refused(kill(parent, 0))) failed |= 1 << 4;
     if (!Refused(open("/dev/null", O_RDONLY))) failed |= 1 << 5;
     if (!Refused(socket(AF_INET, SOCK_STREAM, 0))) failed |= 1 << 6;
-    char* const argv[] = {const_cast<char*>("true"), nullptr};
-    if (!Refused(execv("/bin/true", argv))) failed |= 1 << 7;
     if (!Refused(ioctl(pair[0], TIOCSTI, "x"))) failed |= 1 << 8;
-    if (!Refused(static_cast<int>(fork()))) failed |= 1 << 9;
+    const pid_t forked = fork();
+    if (forked == 0) _exit(0);
+    if (!Refused(forked)) failed |= 1 << 9;
+    // Last: a program started in its place would end the child with 1.
+    char* const argv[] = {const_cast<char*>("false"), nullptr};
+    if (!Refused(execv("/bin/false", argv))) failed |= 1 << 7;
     return failed;
   });
   EXPECT_EQ(code, 0) << "failed checks, as bits";
