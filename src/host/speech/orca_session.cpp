@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace kq {
@@ -11,7 +11,7 @@ namespace {
 
 // The whole file, empty when it cannot be read (stdio rather than a file
 // stream, which would bring the C++ locale machinery in).
-std::string ReadWhole(const std::filesystem::path& path) {
+std::string ReadWhole(const std::string& path) {
   std::string text;
   std::FILE* file = std::fopen(path.c_str(), "re");
   if (!file) return text;
@@ -101,22 +101,27 @@ bool OrcaReadsSession(const std::string& procRoot, uid_t uid,
                       const DesktopSession& ours) {
   // Without a display of our own no Orca can read us: nothing to look for.
   if (ours.x11Display.empty() && ours.waylandDisplay.empty()) return false;
-  namespace fs = std::filesystem;
-  std::error_code error;
+  // Read with opendir rather than std::filesystem, whose paths bring the
+  // C++ locale machinery into the program for this one folder.
+  DIR* folder = opendir(procRoot.c_str());
+  if (!folder) return false;
+  bool found = false;
   // Processes come and go while the folder is read: an error ends the look.
-  for (fs::directory_iterator it(procRoot, error), end; !error && it != end;
-       it.increment(error)) {
-    const fs::path dir = it->path();
-    if (!AllDigits(dir.filename().string())) continue;
+  while (const dirent* entry = readdir(folder)) {
+    if (!AllDigits(entry->d_name)) continue;
+    const std::string dir = procRoot + "/" + entry->d_name;
     struct stat info {};
     if (stat(dir.c_str(), &info) != 0 || info.st_uid != uid) continue;
-    if (!IsOrcaProcess(ReadWhole(dir / "comm"), ReadWhole(dir / "cmdline")))
+    if (!IsOrcaProcess(ReadWhole(dir + "/comm"), ReadWhole(dir + "/cmdline")))
       continue;
     if (SameDesktopSession(
-            ours, DesktopSessionFromEnviron(ReadWhole(dir / "environ"))))
-      return true;
+            ours, DesktopSessionFromEnviron(ReadWhole(dir + "/environ")))) {
+      found = true;
+      break;
+    }
   }
-  return false;
+  closedir(folder);
+  return found;
 }
 
 }  // namespace kq
