@@ -1,7 +1,6 @@
 #include "terminal_run.h"
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "host/audio/speaker_tones.h"
@@ -24,7 +23,7 @@ int RunTerminal(const LinuxOptions& choices) {
   // The text goes out in the locale's character set; one iconv cannot write
   // to is no use for the screen.
   std::string codeset;
-  const std::optional<GlyphTable> glyphs = GlyphsForLocale(codeset);
+  const GlyphTable* glyphs = GlyphsForLocale(codeset);
   if (!glyphs) {
     std::fprintf(stderr,
                  "keyquill: needs a UTF-8 locale (LANG=C.UTF-8, say): cannot "
@@ -38,7 +37,7 @@ int RunTerminal(const LinuxOptions& choices) {
 
   SpeakerTones tones(choices.sound);
   TerminalOptions options;
-  options.glyphs = &*glyphs;
+  options.glyphs = glyphs;
   options.tones = &tones;
   options.escapeDelayMs = choices.escapeDelayMs;
   options.sayNotice = [&outputs](std::string_view text) {

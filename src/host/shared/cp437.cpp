@@ -72,6 +72,10 @@ char32_t Cp437ToUnicode(uint8_t byte) {
 }
 
 const std::string& Cp437ToUtf8(uint8_t byte) {
+  return Cp437Utf8Table()[byte];
+}
+
+const std::array<std::string, 256>& Cp437Utf8Table() {
   static const std::array<std::string, 256> table = [] {
     std::array<std::string, 256> t;
     for (int b = 0; b < 256; ++b) {
@@ -90,7 +94,7 @@ const std::string& Cp437ToUtf8(uint8_t byte) {
     }
     return t;
   }();
-  return table[byte];
+  return table;
 }
 
 int UnicodeToCp437(char32_t ch) {

@@ -3,6 +3,7 @@
 // typed UTF-8 characters back into the bytes the program works with.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,9 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // The same character as UTF-8 (every one of them lies below U+10000), from
 // a table built once: the renderer writes one per changed cell.
 const std::string& Cp437ToUtf8(uint8_t byte);
+
+// That table, by byte: the one copy a terminal writing UTF-8 shows.
+const std::array<std::string, 256>& Cp437Utf8Table();
 
 // The code page 437 byte for `ch`, or -1 when the code page has none.
 // U+0000..U+007F are themselves (a control character stays a control); the

@@ -110,17 +110,28 @@ std::string_view CtypeLocaleName() {
   return {};
 }
 
+// The table for a locale not named as UTF-8, kept here rather than handed
+// back by value (a table is 8 KB); out of line, so that the UTF-8 case
+// does not make room on the stack for the copy.
+[[gnu::noinline]] const GlyphTable* GlyphsForOtherLocale(
+    std::string& codeset) {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current ? current : "C";
+  if (std::setlocale(LC_CTYPE, "")) {
+    codeset = nl_langinfo(CODESET);
+  } else {
+    codeset = CodesetOfLocaleName(CtypeLocaleName());
+    if (codeset.empty()) codeset = nl_langinfo(CODESET);
+  }
+  static std::optional<GlyphTable> table;
+  table = GlyphsForCharset(codeset);
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return table ? &*table : nullptr;
+}
+
 }  // namespace
 
-const GlyphTable& Utf8Glyphs() {
-  static const GlyphTable table = [] {
-    GlyphTable t;
-    for (int b = 0; b < 256; ++b)
-      t[static_cast<size_t>(b)] = Cp437ToUtf8(static_cast<uint8_t>(b));
-    return t;
-  }();
-  return table;
-}
+const GlyphTable& Utf8Glyphs() { return Cp437Utf8Table(); }
 
 std::optional<GlyphTable> GlyphsForCharset(const std::string& codeset) {
   if (IsUtf8Name(codeset)) return Utf8Glyphs();
@@ -159,25 +170,15 @@ std::string CodesetOfLocaleName(std::string_view name) {
   return std::string(codeset);
 }
 
-std::optional<GlyphTable> GlyphsForLocale(std::string& codeset) {
+const GlyphTable* GlyphsForLocale(std::string& codeset) {
   // A locale named as UTF-8 is UTF-8 whether it is installed or not, so it
   // is not loaded: that saves its tables (and iconv's module cache) a place
   // in the program's memory.
   if (CodesetOfLocaleName(CtypeLocaleName()) == "UTF-8") {
     codeset = "UTF-8";
-    return Utf8Glyphs();
+    return &Utf8Glyphs();
   }
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current ? current : "C";
-  if (std::setlocale(LC_CTYPE, "")) {
-    codeset = nl_langinfo(CODESET);
-  } else {
-    codeset = CodesetOfLocaleName(CtypeLocaleName());
-    if (codeset.empty()) codeset = nl_langinfo(CODESET);
-  }
-  std::optional<GlyphTable> table = GlyphsForCharset(codeset);
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return table;
+  return GlyphsForOtherLocale(codeset);
 }
 
 }  // namespace kq

@@ -35,7 +35,8 @@ std::string CodesetOfLocaleName(std::string_view name);
 // installed counts by the character set in its name, since the terminal
 // follows the name and not the installed locales; a locale named as UTF-8
 // is taken at its name without loading it. Otherwise LC_CTYPE is set for
-// the conversion and put back after. Empty as GlyphsForCharset is.
-std::optional<GlyphTable> GlyphsForLocale(std::string& codeset);
+// the conversion and put back after. Null where GlyphsForCharset is empty;
+// a table that is not the UTF-8 one lasts until the next call.
+const GlyphTable* GlyphsForLocale(std::string& codeset);
 
 }  // namespace kq

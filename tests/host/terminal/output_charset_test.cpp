@@ -139,9 +139,9 @@ TEST(OutputCharset, TheLocaleChoosesAndIsPutBack) {
     SCOPED_TRACE(c.lcAll);
     LocaleEnvironment env(c.lcAll);
     std::string codeset;
-    const std::optional<GlyphTable> t = GlyphsForLocale(codeset);
+    const GlyphTable* t = GlyphsForLocale(codeset);
     EXPECT_EQ(codeset, c.codeset);
-    ASSERT_EQ(t.has_value(), c.found);
+    ASSERT_EQ(t != nullptr, c.found);
     if (t) {
       EXPECT_EQ((*t)[0xC9], c.doubleCorner);
     }
@@ -162,7 +162,7 @@ TEST(OutputCharset, InstalledLatin1Locale) {
   if (!latin1) GTEST_SKIP() << "no ISO-8859-1 locale installed";
   LocaleEnvironment env(latin1);
   std::string codeset;
-  const std::optional<GlyphTable> t = GlyphsForLocale(codeset);
+  const GlyphTable* t = GlyphsForLocale(codeset);
   EXPECT_EQ(codeset, "ISO-8859-1");
   ASSERT_TRUE(t);
   EXPECT_EQ((*t)[0x82], "\xE9");
