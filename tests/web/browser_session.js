@@ -131,4 +131,22 @@ class Session {
   }
 }
 
-module.exports = {Session, spyOnAnnouncements, launchBrowser, sleep};
+// What every browser test starts with: the program to serve from its
+// command line, and the browser to drive. Without a program it says how it
+// is run; without a browser it is skipped (CTest's code 77).
+function browserTestArgs(script) {
+  const program = process.argv[2];
+  const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+  if (!program) {
+    console.error(`usage: node ${script} PATH/TO/keyquill [--verbose]`);
+    process.exit(2);
+  }
+  if (!fs.existsSync(chromium)) {
+    console.log(`SKIPPED: no browser at ${chromium} (apt-get install chromium)`);
+    process.exit(77);
+  }
+  return {program, chromium, verbose};
+}
+
+module.exports = {Session, spyOnAnnouncements, launchBrowser, sleep,
+                  browserTestArgs};

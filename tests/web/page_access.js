@@ -11,22 +11,12 @@
 // Exit code 77 (skipped) only when no chromium is installed.
 'use strict';
 
-const fs = require('node:fs');
 const assert = require('node:assert/strict');
 const serverProcess = require('./server_process');
 const record = require('./test_record');
 
-const program = process.argv[2];
-const verbose = process.argv.includes('--verbose');
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-if (!program) {
-  console.error('usage: node page_access.js PATH/TO/keyquill [--verbose]');
-  process.exit(2);
-}
-if (!fs.existsSync(chromium)) {
-  console.log(`SKIPPED: no browser at ${chromium} (apt-get install chromium)`);
-  process.exit(77);
-}
+const {program, chromium, verbose} =
+    require('./browser_session').browserTestArgs('page_access.js');
 const puppeteer = require('puppeteer-core');
 const {Session, spyOnAnnouncements, launchBrowser, sleep} =
     require('./browser_session');
