@@ -12,6 +12,7 @@
 #include "screen/speech_line.h"
 #include "screen/windows_boxes.h"
 #include "state/color_scheme_tables.h"
+#include "state/presentation.h"
 #include "state/student.h"
 #include "typing/scoring.h"
 #include "typing/typed_line.h"
@@ -43,6 +44,7 @@ struct Session {
   uint8_t lastKey = 255;
   int32_t typingMs = 0;
   int32_t idleMs = 0;
+  bool statusShown = false;
 };
 Session session;
 
@@ -86,6 +88,16 @@ void DrawStatusLine(bool final) {
   if (!final) return;
   EndScreenLine();
   WriteWithCursor(FinalLineText(line), kAreaRows, 2, ColorScheme.StatusAttr);
+}
+
+// The running status is meant to be seen, not read out. A screen reader
+// speaks every change on the screen, the clock's ticks and each key's count
+// among them, so with still screens the status is drawn when typing starts
+// and next as the final status.
+void RefreshStatusLine() {
+  if (session.statusShown && CurrentPresentation().stillScreens) return;
+  DrawStatusLine(false);
+  session.statusShown = true;
 }
 
 // A new line (Enter, a space as the line's last character, a word that
@@ -219,7 +231,7 @@ WaitResult WaitForKey() {
   do {
     ReadStopwatch(kTypingWatch, session.typingMs);
     ReadStopwatch(kIdleWatch, session.idleMs);
-    DrawStatusLine(false);
+    RefreshStatusLine();
     PauseMs(kStatusRefreshMs);
     if (session.typingMs / 1000 >= kTimeLimitSeconds) {
       int32_t idle = 0;

@@ -256,6 +256,32 @@ TEST(OpenTypingTest, EscapeEndsWithTheFiguresOfThatMoment) {
   }
 }
 
+// With still screens the running status is drawn once, as typing starts,
+// and next as the final status, so a screen reader has no ticking clock or
+// key count to read out.
+TEST(OpenTypingTest, StillScreensShowTheStatusAtTheStartAndTheEnd) {
+  HeadlessHost h;
+  Script s{h};
+  const int64_t t0 = StartTyping(s);
+  s.Keys("ab cd").Snapshot("typing", 12000 - (s.at - t0));
+  s.Press("Esc", 200).Snapshot("final", kShown);
+  s.Press("Enter", kShown).Snapshot("menu", kShown);
+  s.Press("Alt+X", kShown).Press("Esc", kShown);
+  ASSERT_EQ(test::RunScenario(h, {"/NT"}, {.stillScreens = true}), 0);
+
+  EXPECT_EQ(StatusRow(h.SnapshotAt("typing")),
+            " Chars.used: 0,    free: 4096.  Time left  0:30. Speed: 0,   "
+            "backups: 0.    ");
+  EXPECT_EQ(AreaRow(h.SnapshotAt("typing"), 1), Padded("ab cd", 78));
+  const VideoState& final = h.SnapshotAt("final");
+  EXPECT_EQ(StatusRow(final),
+            " Chars.used: 5,    free: 4091.  Time left  0:18. Speed: 5,   "
+            "backups: 0.    ");
+  EXPECT_TRUE(ShowsAt(
+      final, 3, 22,
+      Padded(" Speed: 5,   backups: 0. Press Enter to continue.", 76)));
+}
+
 struct LayoutCase {
   const char* name;
   std::string keys;
