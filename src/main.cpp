@@ -5,20 +5,16 @@
 // ("/NT", "/COLOR", ...) are passed on untouched.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
-
-#include <csignal>
 
 #include <unistd.h>
 
-#include "host/terminal/terminal_host.h"
-#include "options/linux_options.h"
-#include "shell/program.h"
-#include "state/presentation.h"
+#include "command_line/command_line.h"
 #include "terminal_run.h"
 
 namespace {
@@ -55,20 +51,12 @@ int StartServer(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kq::OptionsContext context;
-  context.tutorUsage = kq::UsageLines();
-  context.speechPauseMs = kq::kDefaultSpeechWordPauseMs;
-  context.escapeDelayMs = kq::InputDecoder::kEscapeTimeoutMs;
   // The socket may go at any moment: a write to it must not end the run.
   std::signal(SIGPIPE, SIG_IGN);
-  std::variant<kq::LinuxOptions, kq::OptionsExit> parsed =
-      kq::ParseLinuxOptions(std::vector<std::string>(argv + 1, argv + argc),
-                            context);
-  if (const auto* exit = std::get_if<kq::OptionsExit>(&parsed)) {
-    std::fputs(exit->text.c_str(), exit->code == 0 ? stdout : stderr);
-    return exit->code;
-  }
-  const kq::LinuxOptions& choices = std::get<kq::LinuxOptions>(parsed);
-  if (choices.serve) return StartServer(argv);
-  return kq::RunTerminal(choices);
+  int exitCode = 0;
+  const std::optional<kq::LinuxOptions> choices = kq::ReadCommandLine(
+      std::vector<std::string>(argv + 1, argv + argc), exitCode);
+  if (!choices) return exitCode;
+  if (choices->serve) return StartServer(argv);
+  return kq::RunTerminal(*choices);
 }

@@ -8,19 +8,15 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "host/terminal/input_decoder.h"
-#include "options/linux_options.h"
+#include "command_line/command_line.h"
 #include "serve/allowed_hosts.h"
 #include "serve/class_key.h"
 #include "serve/descriptor_budget.h"
 #include "serve/serve_address.h"
 #include "serve/session_process.h"
 #include "serve/supervisor.h"
-#include "shell/program.h"
-#include "state/presentation.h"
 
 namespace {
 
@@ -93,22 +89,13 @@ int Serve(const kq::LinuxOptions& choices, const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kq::OptionsContext context;
-  context.tutorUsage = kq::UsageLines();
-  // For --help, which says the terminal's defaults too.
-  context.speechPauseMs = kq::kDefaultSpeechWordPauseMs;
-  context.escapeDelayMs = kq::InputDecoder::kEscapeTimeoutMs;
   // The socket may go at any moment: a write to it must not end the run.
   std::signal(SIGPIPE, SIG_IGN);
   const bool session = argc > 1 && argv[1] == kq::serve::kSessionProcessWord;
-  std::variant<kq::LinuxOptions, kq::OptionsExit> parsed =
-      kq::ParseLinuxOptions(
-          std::vector<std::string>(argv + 1 + session, argv + argc), context);
-  if (const auto* exit = std::get_if<kq::OptionsExit>(&parsed)) {
-    std::fputs(exit->text.c_str(), exit->code == 0 ? stdout : stderr);
-    return exit->code;
-  }
-  const kq::LinuxOptions& choices = std::get<kq::LinuxOptions>(parsed);
-  if (session) return kq::serve::RunSessionProcess(choices);
-  return Serve(choices, argv[0]);
+  int exitCode = 0;
+  const std::optional<kq::LinuxOptions> choices = kq::ReadCommandLine(
+      std::vector<std::string>(argv + 1 + session, argv + argc), exitCode);
+  if (!choices) return exitCode;
+  if (session) return kq::serve::RunSessionProcess(*choices);
+  return Serve(*choices, argv[0]);
 }
