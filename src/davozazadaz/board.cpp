@@ -48,6 +48,10 @@ void DrawGauge() {
   kit::FastWrite("\x01\x02", kGaugeCol, kScreenRows, attr);
 }
 
+void DrawTitle() {
+  kit::FastWrite(kTitle, kTitleCol, 1, ColorScheme.StatusAttr);
+}
+
 }  // namespace
 
 std::string GameWord(int n) {
@@ -63,6 +67,7 @@ int LaneOf(int wordIndex) {
 }
 
 void DrawDavozAzadazBoard() {
+  const bool still = CurrentPresentation().stillScreens;
   DrawBoxFrame(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom,
                DoubleBoxFrame);
   for (int row = 2; row <= kLastLaneRow; ++row) {
@@ -76,10 +81,14 @@ void DrawDavozAzadazBoard() {
   separator += '\xB6';
   for (int k = 1; k <= kLanes; ++k) {
     kit::FastWriteKeepAttr(separator, 1, 2 * k + 1);
-    Tone(static_cast<uint16_t>(k * 100), 40);
+    if (!still) Tone(static_cast<uint16_t>(k * 100), 40);
   }
-  kit::FastWrite(kTitle, kTitleCol, 1, ColorScheme.StatusAttr);
+  if (!still) DrawTitle();
   if (StudentSettings.TimeGauge) DrawGauge();
+}
+
+void SoundSeparatorScale() {
+  for (int k = 1; k <= kLanes; ++k) Tone(static_cast<uint16_t>(k * 100), 40);
 }
 
 void ShowWordBatch(int first) {
@@ -92,32 +101,54 @@ void ShowWordBatch(int first) {
   }
 }
 
+void SoundBatchScale(int first) {
+  for (int n = first + kLanes - 1; n >= first; --n) {
+    if (n > kGameWords) return;
+    Tone(static_cast<uint16_t>(n * 100), 40);
+  }
+}
+
 void PushWord(GameState& game, int steps) {
+  // On a still screen the whistle sounds as usual, but the lanes show the
+  // word only where it ends up, when DrawLanes next draws them.
+  const bool still = CurrentPresentation().stillScreens;
   const int row = 2 * LaneOf(game.wordIndex);
   if (steps <= 0) {
-    kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord, kMarkerCol,
-                           row);
+    if (!still)
+      kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord,
+                             kMarkerCol, row);
     return;
   }
-  // On a still screen the whistle sounds as usual, but the word is drawn
-  // only where it ends up.
   for (int column = 0; column < steps * kColumnsPerStep; ++column) {
     game.currentWord = (" " + game.currentWord).substr(0, kTrackColumns);
     const bool gone =
         game.currentWord.find_first_not_of(' ') == std::string::npos;
-    if (!CurrentPresentation().stillScreens || gone)
+    if (!still)
       kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord,
                              kMarkerCol, row);
     if (gone) {
       game.currentWord.clear();
-      kit::FastWriteKeepAttr("     ", kMarkerCol, row);
+      if (!still) kit::FastWriteKeepAttr("     ", kMarkerCol, row);
       return;
     }
     Tone(static_cast<uint16_t>(game.currentWord.size() * 100), 2);
   }
-  if (CurrentPresentation().stillScreens)
-    kit::FastWriteKeepAttr(std::string(kMarker) + game.currentWord, kMarkerCol,
-                           row);
+}
+
+void DrawLanes(const GameState& game) {
+  DrawTitle();
+  if (game.batchStart == 0) return;
+  for (int lane = 1; lane <= kLanes; ++lane) {
+    const int n = game.batchStart + lane - 1;
+    // Columns 3-76: the marker cells, then the track.
+    std::string text;
+    if (n == game.wordIndex)
+      text = std::string(kMarker) + game.currentWord;
+    else if (n > game.wordIndex && n <= kGameWords)
+      text = std::string(kMarker.size(), ' ') + GameWord(n);
+    text.resize(kMarker.size() + kTrackColumns, ' ');
+    kit::FastWriteKeepAttr(text, kMarkerCol, 2 * lane);
+  }
 }
 
 int StepsFor(int32_t ms, int tickSeconds) {

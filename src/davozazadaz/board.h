@@ -38,15 +38,29 @@ int LaneOf(int wordIndex);
 // The frame, the marker cells, the bands (colour mode), the separators with
 // their rising scale, the title and, when TimeGauge is on, the gauge for
 // the current TimedTicksLeft.
+//
+// On a still screen everything the board shows of the game (the title, the
+// words in the lanes, the marker) is drawn in one piece by DrawLanes, and
+// the game calls it once the current word has been announced, so that a
+// screen reader has the word before the board's text; until then the board
+// draws only its lines and the gauge, at once and in silence, and its
+// scales sound after DrawLanes (SoundSeparatorScale, SoundBatchScale).
 void DrawDavozAzadazBoard();
+void SoundSeparatorScale();
 
 // Words a to a + 9 into lanes 1-10, bottom lane first, with a falling scale.
 void ShowWordBatch(int first);
+// That scale alone.
+void SoundBatchScale(int first);
 
 // 0: the marker and the current word in its lane. Otherwise the word slides
 // 10 columns per step, one column per 2 ms tone, and is emptied when it has
-// moved off the track.
+// moved off the track. On a still screen nothing is drawn.
 void PushWord(GameState& game, int steps);
+
+// The title and the ten lanes as the game stands: the words of the batch
+// not yet gone, the current one with the marker where it has moved to.
+void DrawLanes(const GameState& game);
 
 // Steps earned by an attempt of `ms` (already capped) with ticks of
 // `tickSeconds`: 8 less one for every half tick.

@@ -4,6 +4,7 @@
 #include "davozazadaz/davoz_azadaz.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "davozazadaz/board.h"
@@ -16,6 +17,7 @@
 #include "screen/keyboard_utils.h"
 #include "screen/sound_cues.h"
 #include "screen/windows_boxes.h"
+#include "state/presentation.h"
 #include "state/student.h"
 #include "typing/scoring.h"
 #include "typing/typed_line.h"
@@ -33,14 +35,28 @@ void OpenTypingBox() { OpenFramedWindow(33, 21, 47, 24, ""); }
 }  // namespace
 
 void PlayAttempt(GameState& game) {
-  if (game.batchStart < game.wordIndex && game.wordIndex % kLanes == 1) {
-    ShowWordBatch(game.wordIndex);
-    PushWord(game, 0);
+  const bool still = CurrentPresentation().stillScreens;
+  const bool firstOfGame = game.batchStart == 0;
+  const bool newBatch =
+      game.batchStart < game.wordIndex && game.wordIndex % kLanes == 1;
+  if (newBatch) {
+    if (!still) {
+      ShowWordBatch(game.wordIndex);
+      PushWord(game, 0);
+    }
     game.batchStart = game.wordIndex;
   }
   OpenTypingBox();
+  // Still, the lanes and the scales of their drawing come after the word.
+  std::function<void()> announced;
+  if (still)
+    announced = [&game, firstOfGame, newBatch] {
+      DrawLanes(game);
+      if (firstOfGame) SoundSeparatorScale();
+      if (newBatch) SoundBatchScale(game.batchStart);
+    };
   TypingTally tally;
-  game.endKey = TypeLine(LineBuffer[game.wordIndex - 1], tally);
+  game.endKey = TypeLine(LineBuffer[game.wordIndex - 1], tally, announced);
   if (game.endKey == kLineTimeUp) {
     // The unfinished word's characters count; the engine keeps no time.
     game.totalChars =
@@ -85,6 +101,7 @@ void PlayGame() {
   const bool allGone = game.endKey == kLineCompleted;
   const bool timeUp = game.endKey == kLineTimeUp;
   if (allGone || timeUp) {
+    if (CurrentPresentation().stillScreens) DrawLanes(game);
     const uint16_t score = WordsPerMinute(game.totalChars, game.totalMs);
     if (timeUp) TimeUpSignal();
     MessageBox("Your Davoz Azadaz score is " + std::to_string(score) + " WPM.",

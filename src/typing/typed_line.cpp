@@ -141,7 +141,8 @@ struct ModelWaitEnd {
 
 }  // namespace
 
-uint8_t TypeLine(std::string_view modelLine, TypingTally& tally) {
+uint8_t TypeLine(std::string_view modelLine, TypingTally& tally,
+                 const std::function<void()>& announced) {
   tally.correctChars = 0;
   tally.errorKeys = 0;
   std::string line = CollapseSpaces(modelLine);
@@ -180,6 +181,7 @@ uint8_t TypeLine(std::string_view modelLine, TypingTally& tally) {
                          area.x1, area.y1);
   kit::GotoXY(1, 2);
   AnnounceModel(run);
+  if (announced) announced();
   uint8_t expected = ModelChar();
   ResetStopwatch(kTypingStopwatch);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,10 @@ void ResetTypingEngine();
 // announces it and takes keys until the line is typed, Escape, Ctrl-N
 // (when LineSkipAllowed) or time up. Returns the end key; `tally` gets the
 // counts (on end key 255 only correctChars and errorKeys are written).
-uint8_t TypeLine(std::string_view modelLine, TypingTally& tally);
+// `announced`, when given, runs once the line is shown and first announced,
+// before the first key is awaited.
+uint8_t TypeLine(std::string_view modelLine, TypingTally& tally,
+                 const std::function<void()>& announced = {});
 
 // One byte of key input, as the character-level key read gives it (an
 // extended key is 0, then its scan code). Ctrl-S and Ctrl-V flip the cues

@@ -10,6 +10,7 @@
 #include "drills/screen_text.h"
 #include "game_support.h"
 #include "screen/sound_cues.h"
+#include "shell/run_reset.h"
 #include "state/presentation.h"
 
 namespace kq {
@@ -85,7 +86,7 @@ TEST_F(BoardTest, AnAttemptMovesTheWordByTheHalfTicksItTook) {
 }
 
 // Still, the word is drawn only where it stops, after the whistle that
-// carries the slide's timing.
+// carries the slide's timing, and only once the next word has been said.
 TEST_F(BoardTest, OnAStillScreenAWordJumpsToWhereItStops) {
   for (const bool still : {false, true}) {
     test::TestMachine fresh;
@@ -94,19 +95,100 @@ TEST_F(BoardTest, OnAStillScreenAWordJumpsToWhereItStops) {
     SetPresentation({.speechWordPauseMs = 0, .stillScreens = still});
     h.Pause(kFirstWordReady);
     TypeIn(h, "asdf", 7500);
-    h.Snapshot("sliding", 60);
+    h.Snapshot("sliding", 60).Snapshot("said again", 400);
+    TypeIn(h, "asdf", 2500);
     StartGame(game);
     PlayAttempt(game);
-    SetPresentation({.speechWordPauseMs = 0});
     std::string sliding = Lane(h.SnapshotAt("sliding"), 1);
     sliding.erase(sliding.find_last_not_of(' ') + 1);
     if (still)
       EXPECT_EQ(sliding, kMarker + "asdf");
     else
       EXPECT_NE(sliding, kMarker + "asdf");
-    EXPECT_EQ(LaneTrimmed(1), kMarker + std::string(60, ' ') + "asdf") << still;
     EXPECT_EQ(game.wordIndex, 1) << still;
+    PlayAttempt(game);
+    SetPresentation({.speechWordPauseMs = 0});
+    EXPECT_EQ(game.wordIndex, 2) << still;
+    std::string again = Lane(h.SnapshotAt("said again"), 1);
+    again.erase(again.find_last_not_of(' ') + 1);
+    EXPECT_EQ(again, kMarker + std::string(60, ' ') + "asdf") << still;
   }
+}
+
+// A host that keeps every screen it is shown, with the number of writes
+// heard before it.
+class FrameRecorder : public HeadlessHost {
+ public:
+  struct Frame {
+    VideoState video;
+    size_t heardBefore;
+  };
+  void Present(const VideoState& video) override {
+    HeadlessHost::Present(video);
+    frames.push_back({video, heard.size()});
+  }
+  std::vector<Frame> frames;
+};
+
+// On a still screen the word comes first: each time the title, the lanes or
+// the marker change, the last thing heard is the word said on the speech
+// line, never a typed key or nothing at all; the board's lines come in one
+// piece; and the scales sound whole after the word.
+TEST_F(BoardTest, OnAStillScreenTheWordIsSaidBeforeTheBoardShowsIt) {
+  FrameRecorder rec;
+  kit::Attach(rec, rec);
+  ResetRunState();
+  ResetGame();
+  SetPresentation({.speechWordPauseMs = 0, .stillScreens = true});
+  rec.Pause(kFirstWordReady);
+  for (int n = 1; n <= 3; ++n)
+    TypeIn(rec, test::EntryText(AsdfLesson, n), 2500);
+  StartGame(game);
+  for (int n = 1; n <= 3; ++n) PlayAttempt(game);
+  SetPresentation({.speechWordPauseMs = 0});
+  ASSERT_EQ(game.wordIndex, 4);
+
+  auto gameText = [](const VideoState& v) {
+    std::string s = test::TextAt(v, 33, 1, 14);  // the title
+    for (int lane = 1; lane <= 10; ++lane) s += test::TextAt(v, 3, 2 * lane, 74);
+    return s;
+  };
+  const std::string separator = "\xC7" + std::string(75, '\xC4') + "\xB6";
+  int changes = 0;
+  std::string before = gameText(rec.frames.front().video);
+  for (const FrameRecorder::Frame& f : rec.frames) {
+    int separators = 0;
+    for (int k = 1; k <= 10; ++k)  // the left of each, beside the typing box
+      separators += ShowsAt(f.video, 1, 2 * k + 1, separator.substr(0, 32));
+    EXPECT_TRUE(separators == 0 || separators == 10) << separators;
+    const std::string now = gameText(f.video);
+    if (now == before) continue;
+    before = now;
+    ++changes;
+    ASSERT_GT(f.heardBefore, 0u);
+    EXPECT_TRUE(rec.heard[f.heardBefore - 1].speechLine)
+        << "after \"" << rec.heard[f.heardBefore - 1].text << "\"";
+  }
+  EXPECT_EQ(changes, 3);  // the board, then once a word
+  // As the third word was said: two gone, the third marked.
+  EXPECT_TRUE(ShowsAt(kit::Video(), 3, Row(2), std::string(74, ' ')));
+  EXPECT_TRUE(ShowsAt(kit::Video(), 3, Row(3), kMarker + "fdsa  "));
+  EXPECT_TRUE(ShowsAt(kit::Video(), 3, Row(4), "    fdsa  "));
+  EXPECT_TRUE(ShowsAt(kit::Video(), 33, 1, " DAVOZ AZADAZ "));
+
+  std::vector<unsigned> expected;
+  for (unsigned k = 1; k <= 10; ++k) expected.push_back(k * 100);
+  for (unsigned n = 10; n >= 1; --n) expected.push_back(n * 100);
+  std::vector<unsigned> scales;
+  for (const ToneRecord& t : rec.tones)
+    if (t.lengthMs == 40) scales.push_back(t.hz);
+  EXPECT_EQ(scales, expected);
+  size_t firstWord = 0;
+  while (!rec.heard[firstWord].speechLine) ++firstWord;
+  for (const ToneRecord& t : rec.tones)
+    if (t.lengthMs == 40) {
+      EXPECT_GT(t.heardBefore, firstWord);
+    }
 }
 
 TEST_F(BoardTest, AWordStandingAtTheEndIsPushedOffByTheNextAttempt) {
