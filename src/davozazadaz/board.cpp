@@ -48,6 +48,9 @@ void DrawGauge() {
   kit::FastWrite("\x01\x02", kGaugeCol, kScreenRows, attr);
 }
 
+// A note of the board's scales: separator k, or word k of a batch.
+void ScaleNote(int k) { Tone(static_cast<uint16_t>(k * 100), 40); }
+
 void DrawTitle() {
   kit::FastWrite(kTitle, kTitleCol, 1, ColorScheme.StatusAttr);
 }
@@ -81,14 +84,14 @@ void DrawDavozAzadazBoard() {
   separator += '\xB6';
   for (int k = 1; k <= kLanes; ++k) {
     kit::FastWriteKeepAttr(separator, 1, 2 * k + 1);
-    if (!still) Tone(static_cast<uint16_t>(k * 100), 40);
+    if (!still) ScaleNote(k);
   }
   if (!still) DrawTitle();
   if (StudentSettings.TimeGauge) DrawGauge();
 }
 
 void SoundSeparatorScale() {
-  for (int k = 1; k <= kLanes; ++k) Tone(static_cast<uint16_t>(k * 100), 40);
+  for (int k = 1; k <= kLanes; ++k) ScaleNote(k);
 }
 
 void ShowWordBatch(int first) {
@@ -97,14 +100,14 @@ void ShowWordBatch(int first) {
     std::string word = GameWord(n);
     word.resize(10, ' ');
     kit::FastWriteKeepAttr(word, kWordCol, 2 * (n - first + 1));
-    Tone(static_cast<uint16_t>(n * 100), 40);
+    ScaleNote(n);
   }
 }
 
 void SoundBatchScale(int first) {
   for (int n = first + kLanes - 1; n >= first; --n) {
     if (n > kGameWords) return;
-    Tone(static_cast<uint16_t>(n * 100), 40);
+    ScaleNote(n);
   }
 }
 

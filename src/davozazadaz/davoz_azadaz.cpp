@@ -30,7 +30,18 @@ constexpr uint8_t kGameReadingWidth = 10;
 constexpr int kTickCapFactor = 4;  // an attempt counts at most four ticks
 const CharSet kEnterOnly = Chars({kEnter});
 
-void OpenTypingBox() { OpenFramedWindow(33, 21, 47, 24, ""); }
+constexpr int kBoxLeft = 33, kBoxTop = 21, kBoxRight = 47, kBoxBottom = 24;
+constexpr int kBoxWidth = kBoxRight - kBoxLeft - 1;
+constexpr int kModelRow = kBoxTop + 1, kTypingRow = kBoxTop + 2;
+
+void OpenTypingBox() {
+  OpenFramedWindow(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, "");
+}
+
+// One row of the typing box's inner area blanked.
+void BlankBoxRow(int row) {
+  kit::FastWriteKeepAttr(std::string(kBoxWidth, ' '), kBoxLeft + 1, row);
+}
 
 }  // namespace
 
@@ -46,11 +57,18 @@ void PlayAttempt(GameState& game) {
     }
     game.batchStart = game.wordIndex;
   }
-  OpenTypingBox();
-  // Still, the lanes and the scales of their drawing come after the word.
+  // Still, one box serves the whole game, and what was typed in it stays
+  // until the next word has been said, as the lanes and the scales of their
+  // drawing do: a screen reader gets the word before any of them.
+  if (!still || !game.boxOpen)
+    OpenTypingBox();
+  else
+    BlankBoxRow(kModelRow);
+  game.boxOpen = true;
   std::function<void()> announced;
   if (still)
     announced = [&game, firstOfGame, newBatch] {
+      BlankBoxRow(kTypingRow);
       DrawLanes(game);
       if (firstOfGame) SoundSeparatorScale();
       if (newBatch) SoundBatchScale(game.batchStart);
@@ -77,7 +95,12 @@ void PlayAttempt(GameState& game) {
       }
     }
   }
-  CloseTopWindow();
+  const bool over = game.endKey == kLineTimeUp ||
+                    game.endKey == kLineEscaped || game.wordIndex > kGameWords;
+  if (!still || over) {
+    CloseTopWindow();
+    game.boxOpen = false;
+  }
 }
 
 void StartGame(GameState& game) {

@@ -12,7 +12,9 @@ void StartGame(GameState& game);
 
 // One attempt at the current word in a fresh typing box (refilling the
 // lanes first at words 1, 11 and 21): the word moves by what the attempt
-// earned, the totals grow, and the next word comes up when it is gone.
+// earned, the totals grow, and the next word comes up when it is gone. On a
+// still screen the box stays open for the next attempt until the game is
+// over, keeping what was typed until the next word has been said.
 void PlayAttempt(GameState& game);
 
 // A whole game: attempts until every word is gone, time is up or Escape,

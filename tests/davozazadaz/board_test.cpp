@@ -131,15 +131,17 @@ class FrameRecorder : public HeadlessHost {
 };
 
 // On a still screen the word comes first: each time the title, the lanes or
-// the marker change, the last thing heard is the word said on the speech
-// line, never a typed key or nothing at all; the board's lines come in one
-// piece; and the scales sound whole after the word.
+// the marker change, and each time what was typed goes from the typing box,
+// the last thing heard is the word said on the speech line, never a typed
+// key or nothing at all; the board's lines come in one piece; and the
+// scales sound whole after the word. (Each word said stays on its own for
+// a moment, as a screen reader that compares screens needs.)
 TEST_F(BoardTest, OnAStillScreenTheWordIsSaidBeforeTheBoardShowsIt) {
   FrameRecorder rec;
   kit::Attach(rec, rec);
   ResetRunState();
   ResetGame();
-  SetPresentation({.speechWordPauseMs = 0, .stillScreens = true});
+  SetPresentation({.stillScreens = true});
   rec.Pause(kFirstWordReady);
   for (int n = 1; n <= 3; ++n)
     TypeIn(rec, test::EntryText(AsdfLesson, n), 2500);
@@ -154,22 +156,35 @@ TEST_F(BoardTest, OnAStillScreenTheWordIsSaidBeforeTheBoardShowsIt) {
     return s;
   };
   const std::string separator = "\xC7" + std::string(75, '\xC4') + "\xB6";
-  int changes = 0;
+  auto afterWords = [&rec](const FrameRecorder::Frame& f) {
+    if (f.heardBefore == 0) return ::testing::AssertionFailure() << "silence";
+    const HeardWrite& last = rec.heard[f.heardBefore - 1];
+    if (last.speechLine) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "after \"" << last.text << "\"";
+  };
+  auto typed = [](const VideoState& v) { return test::TextAt(v, 34, 23, 13); };
+  const std::string blank(13, ' ');
+  int changes = 0, cleared = 0;
   std::string before = gameText(rec.frames.front().video);
+  std::string typedBefore = blank;
   for (const FrameRecorder::Frame& f : rec.frames) {
     int separators = 0;
     for (int k = 1; k <= 10; ++k)  // the left of each, beside the typing box
       separators += ShowsAt(f.video, 1, 2 * k + 1, separator.substr(0, 32));
     EXPECT_TRUE(separators == 0 || separators == 10) << separators;
+    if (typed(f.video) == blank && typedBefore != blank) {
+      ++cleared;
+      EXPECT_TRUE(afterWords(f));
+    }
+    typedBefore = typed(f.video);
     const std::string now = gameText(f.video);
     if (now == before) continue;
     before = now;
     ++changes;
-    ASSERT_GT(f.heardBefore, 0u);
-    EXPECT_TRUE(rec.heard[f.heardBefore - 1].speechLine)
-        << "after \"" << rec.heard[f.heardBefore - 1].text << "\"";
+    EXPECT_TRUE(afterWords(f));
   }
   EXPECT_EQ(changes, 3);  // the board, then once a word
+  EXPECT_EQ(cleared, 2);
   // As the third word was said: two gone, the third marked.
   EXPECT_TRUE(ShowsAt(kit::Video(), 3, Row(2), std::string(74, ' ')));
   EXPECT_TRUE(ShowsAt(kit::Video(), 3, Row(3), kMarker + "fdsa  "));
