@@ -129,9 +129,17 @@ void PianoPass() {
 
 void ShowHighFive() {
   LastKey = 0;
+  // Still, the title is said before the window shows it in its header, so
+  // that a screen reader says it once, as the title, and then reads the
+  // window.
+  const bool sayFirst = CurrentPresentation().stillScreens;
+  const auto sayTitle = [] {
+    Say("Davoz Azadaz High Five", false, false, kNoExceptions);
+  };
+  if (sayFirst) sayTitle();
   OpenFramedWindow(kLeft, kTop, kRight, kBottom,
                    CenterInField("DAVOZ AZADAZ HIGH FIVE", kHeaderField));
-  Say("Davoz Azadaz High Five", false, false, kNoExceptions);
+  if (!sayFirst) sayTitle();
   for (std::string_view row : kHighFiveRows) {
     std::string name = StudentName + " ";
     if (name.size() < kNameField) name.resize(kNameField, '.');

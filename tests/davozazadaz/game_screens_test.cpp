@@ -8,6 +8,7 @@
 #include "game_support.h"
 #include "kit/windows.h"
 #include "screen/sound_cues.h"
+#include "shell/run_reset.h"
 #include "state/presentation.h"
 
 namespace kq {
@@ -88,6 +89,39 @@ TEST_F(ScreensTest, EscapeOrEnterEndsTheTableAndTogglesDoNot) {
     // The lights went on after Ctrl-S.
     EXPECT_GT(LitCells(fresh.host.SnapshotAt("later")),
               LitCells(fresh.host.SnapshotAt("early")));
+  }
+}
+
+// The title is said once the window shows it in its header; on a still
+// screen it is said first, so that a screen reader does not take the header
+// for the title and then hear the title again.
+TEST_F(ScreensTest, OnAStillScreenTheHighFiveTitleIsSaidBeforeItsWindowIsDrawn) {
+  // Whether the header stood on the screen as the first word was said.
+  struct HeaderWatch : HeadlessHost {
+    void Heard(const VideoState& v, int col, int row, std::string_view text,
+               bool speechLine) override {
+      if (speechLine && !said) {
+        said = true;
+        headerShown = ShowsAt(v, 29, kTop, "DAVOZ AZADAZ HIGH FIVE");
+      }
+      HeadlessHost::Heard(v, col, row, text, speechLine);
+    }
+    bool said = false, headerShown = false;
+  };
+  for (const bool still : {false, true}) {
+    HeaderWatch watch;
+    kit::Attach(watch, watch);
+    ResetRunState();
+    ResetGame();
+    SetPresentation({.speechWordPauseMs = 0, .stillScreens = still});
+    watch.Snapshot("table", 200).Press("Enter");
+    ShowHighFive();
+    SetPresentation({.speechWordPauseMs = 0});
+    ASSERT_TRUE(watch.said);
+    EXPECT_EQ(watch.headerShown, !still);
+    EXPECT_EQ(watch.SpeechText(), "Davoz Azadaz High Five ");
+    EXPECT_TRUE(ShowsAt(watch.SnapshotAt("table"), 29, kTop,
+                        "DAVOZ AZADAZ HIGH FIVE"));
   }
 }
 
