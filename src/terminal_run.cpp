@@ -5,6 +5,7 @@
 
 #include "host/audio/speaker_tones.h"
 #include "host/speech/orca_caret.h"
+#include "host/speech/orca_frames.h"
 #include "host/speech/speech_host.h"
 #include "host/terminal/output_charset.h"
 #include "host/terminal/terminal_host.h"
@@ -52,15 +53,19 @@ int RunTerminal(const LinuxOptions& choices) {
   // Orca reads a screen that follows an Escape only with the cursor after
   // it: on for Orca's profile.
   OrcaCaretHost caret(host);
+  // Orca speaks a new screen's heard text without what is drawn around it
+  // when the two come as changes of their own.
+  OrcaFramesHost frames(caret, host.NoticeListener());
   // The speech host finds the outputs once the first screen is shown.
   SpeechHost speech(
-      caret,
-      [&outputs, &caret] {
+      frames,
+      [&outputs, &caret, &frames] {
         SpeechHost::Found found = outputs.Find();
         caret.SetOn(found.wordsOverRow);
+        frames.SetOn(found.wordsOverRow);
         return found;
       },
-      &host.NoticeListener());
+      &frames);
   speech.OnSpeechLineMoved(
       [&outputs](bool onScreen) { outputs.SpeechLineMoved(onScreen); });
   const int code =

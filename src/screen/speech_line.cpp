@@ -121,14 +121,20 @@ std::vector<std::string> WholeRows(const std::vector<std::string>& words,
 }
 
 // Writes the rows one after another over the same stretch of a fresh line,
-// until a key waits.
+// until a key waits. A row shorter than the one before is filled out to its
+// length with kUnsaidBlank, so that the change the terminal reports (the
+// blanks left over the row before's tail too) still ends at the cursor.
 void SpeakRows(const std::vector<std::string>& words) {
   const Stretch stretch = QuietStretch();
   const std::vector<std::string> rows = WholeRows(words, stretch.Width());
+  size_t before = 0;
   for (size_t i = 0; i < rows.size() && !kit::KeyPressed(); ++i) {
     if (i > 0) kit::Write("\r\n");
     kit::GotoXY(stretch.first, 1);
-    kit::Write(rows[i]);
+    std::string row = rows[i];
+    if (row.size() < before) row.append(before - row.size(), kUnsaidBlank);
+    kit::Write(row);
+    before = row.size();
     SpeechPause();
   }
 }

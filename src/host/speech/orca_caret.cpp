@@ -120,6 +120,12 @@ void OrcaCaretHost::Present(const VideoState& video) {
   Shown(video);
 }
 
+void OrcaCaretHost::PresentQuiet(const VideoState& video) {
+  caretMoved_ = false;
+  inner_.Present(video);
+  Shown(video);
+}
+
 void OrcaCaretHost::PresentEndClear(const VideoState& video) {
   caretMoved_ = false;
   inner_.PresentEndClear(video);

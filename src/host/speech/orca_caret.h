@@ -36,6 +36,9 @@ class OrcaCaretHost : public Host {
 
   int64_t NowMs() override { return inner_.NowMs(); }
   void Present(const VideoState& video) override;
+  // A frame meant to be passed over (see orca_frames.h): shown as it is,
+  // with the cursor where the program has it, and no Escape taken up.
+  void PresentQuiet(const VideoState& video);
   void Wait(int64_t deadlineMs, KeySink& sink) override;
   void StartTone(unsigned hz) override { inner_.StartTone(hz); }
   void StopTone() override { inner_.StopTone(); }

@@ -238,9 +238,11 @@ TEST_F(SpeechHostTest, ForOrcaALongAnnouncementTakesSeveralRowsInOneStretch) {
   for (const auto& f : HeardFrames())
     if (Row(f.shown, 1)[31] == 'a') rows.push_back(Row(f.shown, 1).substr(31));
   const std::string blank(49 - 39, ' ');
-  EXPECT_EQ(rows,
-            (std::vector<std::string>{four + blank, four + blank,
-                                      "abcdefghi" + std::string(40, ' ')}));
+  // The shorter last row is filled out with unsaid blanks to the length of
+  // the one before, so that it too ends at the cursor.
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      four + blank, four + blank,
+                      "abcdefghi" + std::string(30, kUnsaidBlank) + blank}));
 }
 
 // Where row 1 has no wide stretch of blanks and lines, the words take it
