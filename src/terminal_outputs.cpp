@@ -80,8 +80,10 @@ SpeechHost::Found TerminalOutputs::Find() {
                     (choice == SpeechChoice::Auto && !fenrir_ &&
                      OrcaReadsSession("/proc", getuid(), OwnDesktopSession()));
   if (orca) UseOrcaProfile(choices_, presentation_);
-  // A screen reader that compares screens hears a moving screen as noise.
-  if (started.readsScreen) presentation_.stillScreens = true;
+  // A Fenrir that reads the screen hears a moving screen as noise, and
+  // reads every changed row whole.
+  const bool fenrirReads = started.readsScreen && !orca;
+  if (fenrirReads) UseFenrirScreenProfile(presentation_);
   if (choice == SpeechChoice::Speechd) speechd_ = SpeechdOutput::Open();
   speech_ =
       fenrir_ ? static_cast<SpeechOutput*>(fenrir_.get()) : speechd_.get();
@@ -89,7 +91,9 @@ SpeechHost::Found TerminalOutputs::Find() {
   // back while the output is gone.
   screenPauseMs_ = presentation_.speechWordPauseMs;
   if (speech_) presentation_.speechWordPauseMs = 0;
-  return {{speech_, braille_.get()}, orca};
+  return {.outputs = {speech_, braille_.get()},
+          .wordsOverRow = orca,
+          .rowOneBlankAfter = fenrirReads};
 }
 
 void TerminalOutputs::SpeechLineMoved(bool onScreen) {

@@ -121,18 +121,22 @@ std::vector<std::string> WholeRows(const std::vector<std::string>& words,
 }
 
 // Writes the rows one after another over the same stretch of a fresh line,
-// until a key waits. A row shorter than the one before is filled out to its
-// length with kUnsaidBlank, so that the change the terminal reports (the
-// blanks left over the row before's tail too) still ends at the cursor.
+// until a key waits. Over row 1, a row shorter than the one before is
+// filled out to its length with kUnsaidBlank, so that the change the
+// terminal reports (the blanks left over the row before's tail too) still
+// ends at the cursor; on the cleared line, the rows go from column 1.
 void SpeakRows(const std::vector<std::string>& words) {
-  const Stretch stretch = QuietStretch();
+  const bool cleared = CurrentPresentation().speechLineClearedRows;
+  const Stretch stretch =
+      cleared ? Stretch{1, kScreenCols - 1} : QuietStretch();
   const std::vector<std::string> rows = WholeRows(words, stretch.Width());
   size_t before = 0;
   for (size_t i = 0; i < rows.size() && !kit::KeyPressed(); ++i) {
     if (i > 0) kit::Write("\r\n");
     kit::GotoXY(stretch.first, 1);
     std::string row = rows[i];
-    if (row.size() < before) row.append(before - row.size(), kUnsaidBlank);
+    if (!cleared && row.size() < before)
+      row.append(before - row.size(), kUnsaidBlank);
     kit::Write(row);
     before = row.size();
     SpeechPause();
@@ -217,8 +221,10 @@ void Say(std::string_view text, bool spelled, bool names,
   LeadPause();
   // Whole rows: the words are gathered first, and written at the end.
   std::vector<std::string> gathered;
-  auto speak = [&gathered](std::string_view word) {
-    if (CurrentPresentation().speechLineWholeRows)
+  const bool rows = CurrentPresentation().speechLineWholeRows ||
+                    CurrentPresentation().speechLineClearedRows;
+  auto speak = [&gathered, rows](std::string_view word) {
+    if (rows)
       gathered.emplace_back(word);
     else
       SpeakWord(word);

@@ -16,4 +16,9 @@ void SetPresentation(const Presentation& presentation) {
   current = &own;
 }
 
+void UseFenrirScreenProfile(Presentation& presentation) {
+  presentation.stillScreens = true;
+  presentation.speechLineClearedRows = true;
+}
+
 }  // namespace kq

@@ -31,7 +31,18 @@ struct Presentation {
   // as inserted (Orca), to which every write is a message of its own and a
   // lone letter or number may look like the echo of a key.
   bool speechLineWholeRows = false;
+
+  // Each announcement written as whole rows of words as above, but on the
+  // cleared speech line from column 1: for a screen reader that compares
+  // screens row by row and reads each changed row whole (Fenrir reading the
+  // screen), to which every word written alone is an utterance of its own.
+  bool speechLineClearedRows = false;
 };
+
+// The presentation for a Fenrir that reads the screen: still screens (it
+// reads every change of a moving screen) and the speech line's words as
+// whole rows on the cleared line.
+void UseFenrirScreenProfile(Presentation& presentation);
 
 // The presentation in force, read where the screen is drawn.
 const Presentation& CurrentPresentation();

@@ -101,16 +101,23 @@ void SpeechHost::Find() {
   const Found found = find();
   AddOutputs(found.outputs);
   wordsOverRow_ = found.wordsOverRow;
+  blankAfter_ = found.rowOneBlankAfter;
 }
 
 VideoState SpeechHost::ShownWindow(const VideoState& video) const {
   if (!windowOpen_) return video;
   VideoState v = video;
   auto& row = v.cells[0];
-  if (speaks_) {
-    row = savedRow_;
+  // A Fenrir that reads the screen reads the row a cursor moving on its own
+  // lands on ("blank" for the cleared row) and the letter under it, cutting
+  // short what it was saying, and takes text ending where the cursor
+  // stopped for typing: the cursor stays where it was.
+  if (speaks_ || blankAfter_) {
     v.cursorCol = savedCursorCol_;
     v.cursorRow = savedCursorRow_;
+  }
+  if (speaks_) {
+    row = savedRow_;
   } else {
     for (int i = 0; i < kScreenCols; ++i)
       if (!written_[i])
@@ -121,7 +128,8 @@ VideoState SpeechHost::ShownWindow(const VideoState& video) const {
 
 VideoState SpeechHost::Shown(const VideoState& video) const {
   VideoState v = ShownWindow(video);
-  if (!wordsOverRow_ || speaks_ || ProgramRowOne(video) != coveredUnder_)
+  if (!(wordsOverRow_ || blankAfter_) || speaks_ ||
+      ProgramRowOne(video) != coveredUnder_)
     return v;
   for (int i = 0; i < kScreenCols; ++i)
     if (covered_[i] && !(windowOpen_ && written_[i]))
@@ -197,14 +205,14 @@ void SpeechHost::Heard(const VideoState& video, int col, int row,
       for (int c = col; c < col + static_cast<int>(text.size()); ++c)
         if (c >= 1 && c <= kScreenCols) written_[c - 1] = true;
     }
-    if (wordsOverRow_) {
+    if (wordsOverRow_ || blankAfter_) {
       // A row of the program's that was not covered before starts afresh.
       if (savedRow_ != coveredUnder_) {
         covered_.fill(false);
         coveredUnder_ = savedRow_;
       }
       for (int i = 0; i < kScreenCols; ++i)
-        if (written_[i]) covered_[i] = true;
+        if (written_[i] || !wordsOverRow_) covered_[i] = true;
     }
   }
   // The kit shows the screen right after.

@@ -47,6 +47,7 @@ class SpeechHost : public Host, public HeardObserver {
   struct Found {
     std::vector<SpeechOutput*> outputs;
     bool wordsOverRow = false;
+    bool rowOneBlankAfter = false;
   };
   // The outputs are found by `find` after the first screen is shown and
   // before the first word is said: at the first wait that may block (the
@@ -60,6 +61,13 @@ class SpeechHost : public Host, public HeardObserver {
   // they covered (for a reader that speaks every change of text, as Orca
   // does).
   void SetWordsOverRow(bool on) { wordsOverRow_ = on; }
+
+  // On the screen, row 1 stays blank after words on the cleared row until
+  // the program changes row 1, instead of coming back as it was, for a
+  // reader that reads a changed row of the screen whole (Fenrir): it would
+  // read row 1 again after every announcement (a frame's title after each
+  // word of a drill).
+  void SetRowOneBlankAfter(bool on) { blankAfter_ = on; }
 
   // ---- Host.
   int64_t NowMs() override { return inner_.NowMs(); }
@@ -142,6 +150,7 @@ class SpeechHost : public Host, public HeardObserver {
   void LookAtOutputs();
   bool modelWaiting_ = false;           // a typing line is waiting for keys
   bool wordsOverRow_ = false;
+  bool blankAfter_ = false;
   // Over row 1, how long new text stands before a row of words: a terminal
   // reports what it has drawn about every 15 ms.
   static constexpr int kRowLeadMs = 30;
@@ -159,7 +168,8 @@ class SpeechHost : public Host, public HeardObserver {
   // program changes row 1 (`coveredUnder_` is the row they covered), since
   // Orca speaks the row's own text coming back after every announcement
   // (a frame's line of box characters, after each typed key); blanks
-  // coming back are not spoken.
+  // coming back are not spoken. On the cleared row with `blankAfter_`, the
+  // words cover the whole row.
   std::array<bool, kScreenCols> covered_{};
   std::array<Cell, kScreenCols> coveredUnder_{};
 

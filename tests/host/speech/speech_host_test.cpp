@@ -256,6 +256,65 @@ TEST_F(SpeechHostTest, ForOrcaANarrowStretchLeavesTheWordsAtColumnOne) {
   EXPECT_EQ(Row(heard[0].shown, 1).substr(0, 7), "ab cdRY");
 }
 
+// A Fenrir reading the screen reads each changed row whole: an
+// announcement reaches it as whole rows on the cleared row, from column 1,
+// and row 1 then stays blank until the program changes it, since the
+// frame's title coming back would be read after every announcement. The cursor never moves meanwhile: Fenrir reads the
+// row a cursor moved on its own lands on, and leaves unsaid a text that
+// ends where the cursor stopped (it takes that for typing).
+TEST_F(SpeechHostTest, ForAFenrirReadingTheScreenEachRowOfWordsIsAClearedRow) {
+  std::string nine;
+  for (int i = 0; i < 9; ++i) nine += "abcdefghi ";
+  std::string seven = "abcdefghi";
+  for (int i = 0; i < 6; ++i) seven += " abcdefghi";  // 69 columns
+  const struct {
+    std::string text;
+    bool spelled, names;
+    std::vector<std::string> rows;  // as written from column 1
+  } cases[] = {
+      {"Copyright 1994-1996", false, false, {"Copyright 1994 1996"}},
+      {"df ", true, true, {"d f space"}},
+      {"k", true, false, {"k\xFF"}},
+      // At most 79 columns, column 80 left out.
+      {nine, false, false, {seven + " abcdefghi", "abcdefghi"}},
+  };
+  const std::string blank(80, ' ');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Start(nullptr);
+    speech->SetRowOneBlankAfter(true);
+    Presentation fenrir;
+    UseFenrirScreenProfile(fenrir);
+    SetPresentation(fenrir);
+    Say(c.text, c.spelled, c.names, {});
+    // What was drawn before reached the display on its own, with the row
+    // already cleared.
+    ASSERT_FALSE(display.frames.empty());
+    EXPECT_FALSE(display.frames.front().heard);
+    EXPECT_EQ(Row(display.frames.front().shown, 5).substr(2, 5), "frame");
+    EXPECT_EQ(Row(display.frames.front().shown, 1), blank);
+    // (The line ends between rows show the row blank.)
+    std::vector<std::string> rows;
+    for (const auto& f : HeardFrames()) {
+      std::string row = Row(f.shown, 1);
+      if (row == blank) continue;
+      row.resize(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+    }
+    EXPECT_EQ(rows, c.rows);
+    kit::Flush();
+    EXPECT_EQ(Row(display.Screen(), 1), blank);
+    for (const auto& f : display.frames) {
+      EXPECT_EQ(f.shown.cursorRow, 12);
+      EXPECT_EQ(f.shown.cursorCol, 3);
+    }
+  }
+  // The program draws row 1 anew: shown as it is.
+  kit::FastWrite("== ANN ==", 1, 1, 0x1F);
+  kit::Flush();
+  EXPECT_EQ(Row(display.Screen(), 1).substr(0, 9), "== ANN ==");
+}
+
 TEST_F(SpeechHostTest, WithAnOutputTheSpeechLineNeverReachesTheDisplay) {
   RecordingOutput output;
   Start(&output);
