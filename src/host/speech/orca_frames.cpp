@@ -65,7 +65,7 @@ std::vector<OrcaFramesHost::Frame> OrcaFramesHost::Frames(
     const VideoState& shown, const VideoState& next, const CellMask& heard,
     const CellMask& item) {
   const int itemRow = FirstMarkedRow(shown, next, item);
-  int heardRow = FirstMarkedRow(shown, next, heard);
+  const int heardRow = FirstMarkedRow(shown, next, heard);
   // An item below the heard text with no words between them is read with
   // it, as one message that Orca has begun when the student moves on.
   CellMask said = heard;
@@ -140,7 +140,6 @@ void OrcaFramesHost::Heard(const VideoState& video, int col, int row,
     const int rows =
         1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     const VideoState& before = pending_ ? drawn_ : shown_;
-    (void)col;
     for (int r = std::max(row, 1); r <= std::min(row + rows - 1, kScreenRows);
          ++r)
       for (int c = 1; c <= kScreenCols; ++c)
