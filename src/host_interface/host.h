@@ -60,6 +60,12 @@ class Host {
   // Throws ProgramEnd when no input can ever come again.
   virtual void Wait(int64_t deadlineMs, KeySink& sink) = 0;
 
+  // Blocks until the display has taken what was shown so far, as far as
+  // the host can tell, until `deadlineMs` (-1: no deadline of the
+  // caller's) or until a key comes; the keys go to the next Wait. A host
+  // that cannot tell returns at once.
+  virtual void AwaitShown(int64_t /*deadlineMs*/) {}
+
   // The speaker: a square wave of `hz` until StopTone. Frequencies of 18 Hz
   // or less are silent.
   virtual void StartTone(unsigned hz) = 0;

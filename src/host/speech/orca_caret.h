@@ -40,6 +40,9 @@ class OrcaCaretHost : public Host {
   // with the cursor where the program has it, and no Escape taken up.
   void PresentQuiet(const VideoState& video);
   void Wait(int64_t deadlineMs, KeySink& sink) override;
+  void AwaitShown(int64_t deadlineMs) override {
+    inner_.AwaitShown(deadlineMs);
+  }
   void StartTone(unsigned hz) override { inner_.StartTone(hz); }
   void StopTone() override { inner_.StopTone(); }
   void StartTimedTone(unsigned hz, int ms) override {

@@ -161,7 +161,12 @@ void SpeechHost::PresentEndClear(const VideoState& video) {
 }
 
 void SpeechHost::BeforeHeard(const VideoState& video) {
-  Settle();
+  if (find_) {
+    // Words before any wait: the screen as it stands goes out before the
+    // look (no speech window is open before it).
+    Present(video);
+    SettleAfterShown(-1);
+  }
   VideoState v = Shown(video);
   next_.BeforeHeard(v);
   if (haveShown_ && v.cells == shown_.cells) return;
@@ -294,7 +299,7 @@ void SpeechHost::Wait(int64_t deadlineMs, KeySink& sink) {
   // waiting key (a deadline of now) does not. The program shows the screen
   // before such a wait, so the outputs can be found now.
   if (deadlineMs < 0 || deadlineMs > now) {
-    Settle();
+    SettleAfterShown(deadlineMs);
     FlushSpeech();
     LookAtOutputs();
   }

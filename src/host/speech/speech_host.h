@@ -52,7 +52,8 @@ class SpeechHost : public Host, public HeardObserver {
   // The outputs are found by `find` after the first screen is shown and
   // before the first word is said: at the first wait that may block (the
   // program shows the screen before it), or at the first thing heard if
-  // that comes before.
+  // that comes before. The display takes the screen first (AwaitShown),
+  // so that the look never holds it up on its way.
   SpeechHost(Host& inner, std::function<Found()> find,
              HeardObserver* next = nullptr);
 
@@ -74,6 +75,9 @@ class SpeechHost : public Host, public HeardObserver {
   void Present(const VideoState& video) override;
   void PresentEndClear(const VideoState& video) override;
   void Wait(int64_t deadlineMs, KeySink& sink) override;
+  void AwaitShown(int64_t deadlineMs) override {
+    inner_.AwaitShown(deadlineMs);
+  }
   void StartTone(unsigned hz) override { inner_.StartTone(hz); }
   void StopTone() override { inner_.StopTone(); }
   void StartTimedTone(unsigned hz, int ms) override {
@@ -117,6 +121,13 @@ class SpeechHost : public Host, public HeardObserver {
   // Finds the outputs, once, when they are first needed.
   void Settle() {
     if (find_) Find();
+  }
+  // The same once the display has taken the screen shown (waited for
+  // until `deadlineMs` at most).
+  void SettleAfterShown(int64_t deadlineMs) {
+    if (!find_) return;
+    inner_.AwaitShown(deadlineMs);
+    Find();
   }
   void Find();
   // `video` as the display should show it.

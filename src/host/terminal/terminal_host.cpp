@@ -86,8 +86,9 @@ bool TerminalHost::Start(std::string& error) {
   // about: a screen reader that keeps its own model of the terminal and
   // does not know the protocol reads a push as text ("11u"), so the push
   // goes only to a terminal that answered the protocol's query. The query
-  // goes out with the first screen and its answer is taken by the waits
-  // that follow, so the first screen does not wait for the terminal.
+  // goes out at the end of the first screen and its answer is taken by the
+  // waits that follow, so the first screen does not wait for the terminal;
+  // the answer tells that the screen is drawn.
   if (options_.kittyFlags > 0 && !console_ && !caps_.linuxConsole &&
       caps_.display != DisplayKind::Unsupported)
     query_ = Query::Owed;
@@ -98,6 +99,7 @@ bool TerminalHost::Start(std::string& error) {
 void TerminalHost::AskIfOwed(std::string& out) {
   if (query_ != Query::Owed) return;
   query_ = Query::Asked;
+  askedAtMs_ = NowMs();
   // A terminal without the protocol answers only the device attributes.
   decoder_.ForgetDeviceAttributes();
   out += "\x1b[?u\x1b[c";
@@ -115,6 +117,24 @@ void TerminalHost::TakeAnswers() {
     Write(KittyPush(options_.kittyFlags) + "\x1b[?u\x1b[c");
   } else if (query_ == Query::Asked || query_ == Query::Confirming) {
     query_ = Query::Answered;
+  }
+}
+
+void TerminalHost::AwaitShown(int64_t deadlineMs) {
+  if (!started_) return;
+  int64_t until = askedAtMs_ + options_.replyWaitMs;
+  if (deadlineMs >= 0) until = std::min(until, deadlineMs);
+  // A key ends the wait: the program answers it first. So does a signal,
+  // which the next Wait handles.
+  while (query_ == Query::Asked && held_.empty() && !inputClosed_) {
+    const int64_t left = until - NowMs();
+    if (left <= 0) return;
+    pollfd fds[2] = {{options_.inFd, POLLIN, 0}, {tty::WakeFd(), POLLIN, 0}};
+    const int r =
+        poll(fds, tty::WakeFd() >= 0 ? 2 : 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || !(fds[0].revents & POLLIN)) return;
+    ReadInput(held_);
   }
 }
 
@@ -214,7 +234,6 @@ int64_t TerminalHost::NowMs() { return MonotonicMs(); }
 
 void TerminalHost::TakeScreen(std::string& out) {
   screenTaken_ = true;
-  AskIfOwed(out);
   out += kAutowrapOff;
   out += kClearScreen;
   CheckSize(false, out);
@@ -252,6 +271,8 @@ void TerminalHost::Present(const VideoState& video) {
   std::string out;
   if (!screenTaken_) TakeScreen(out);
   if (!tooSmall_) renderer_.Render(video, out);
+  // After the first screen, so that the answer says it has been drawn.
+  AskIfOwed(out);
   if (!out.empty()) Write(out);
   UpdateExitSequence();
 }
@@ -410,7 +431,6 @@ void TerminalHost::OnSignals() {
 
 void TerminalHost::Wait(int64_t deadlineMs, KeySink& sink) {
   if (!started_) return;
-  if (inputClosed_) InputClosed(sink);
   // The program's words go to a speech output before a wait that may
   // block, not before a look at the keys: the notice goes after them.
   const bool mayBlock = deadlineMs < 0 || deadlineMs > NowMs();
@@ -423,6 +443,10 @@ void TerminalHost::Wait(int64_t deadlineMs, KeySink& sink) {
     delivered |= !from.empty();
     from.clear();
   };
+  // Keys read while AwaitShown waited come first.
+  deliver(held_);
+  if (delivered) return;
+  if (inputClosed_) InputClosed(sink);
   // Nothing shown yet: the terminal is asked now.
   if (query_ == Query::Owed) {
     std::string ask;

@@ -37,7 +37,9 @@ struct TerminalOptions {
   int kittyFlags = 1 | 2 | 8;
   // How long Stop waits for the terminal's answers still owed (the kitty
   // query, the check that the pop was taken), so that none is left for the
-  // shell to read. During the run answers are taken whenever they come.
+  // shell to read, and the longest AwaitShown waits for the answer to the
+  // query sent with the first screen. During the run answers are taken
+  // whenever they come.
   int replyWaitMs = 100;
   // On a Linux console, how often the modifier and lock state is read while
   // nothing else happens (lock keys send no bytes); 0 reads it only when
@@ -76,10 +78,10 @@ class TerminalHost : public Host {
 
   // Raw mode and signal handlers. The screen is not touched until the
   // first Present (so PlainOutput text stays where the shell left the
-  // cursor); the keyboard protocol query goes out with the first output
-  // (or at the first Wait) and is never waited for: the protocol is pushed
-  // when a later Wait reads the terminal's answer. False with `error` set
-  // on failure.
+  // cursor); the keyboard protocol query goes out with the first output,
+  // after it (or at the first Wait), and only AwaitShown waits for it: the
+  // protocol is pushed when a later wait reads the terminal's answer.
+  // False with `error` set on failure.
   bool Start(std::string& error);
 
   // Puts the terminal back: keyboard protocol popped, colours reset, cursor
@@ -99,6 +101,11 @@ class TerminalHost : public Host {
   void PresentEndClear(const VideoState& video) override;
   // Throws ProgramEnd{kInputClosedExitCode} when the input has closed.
   void Wait(int64_t deadlineMs, KeySink& sink) override;
+  // Until the terminal answers the query that went out with the first
+  // screen: a terminal answers in the order it reads, so by then it has
+  // drawn all of that screen. At most the reply wait after the query;
+  // at once where nothing was asked (a Linux console) or it was answered.
+  void AwaitShown(int64_t deadlineMs) override;
   void StartTone(unsigned hz) override;
   void StopTone() override;
   void StartTimedTone(unsigned hz, int ms) override;
@@ -152,6 +159,9 @@ class TerminalHost : public Host {
     Answered,
   };
   Query query_ = Query::None;
+  int64_t askedAtMs_ = 0;
+  // Keys read while AwaitShown waited, for the next Wait.
+  std::vector<KeyEvent> held_;
 
   bool started_ = false;
   bool screenTaken_ = false;

@@ -376,6 +376,54 @@ TEST(SpeechHostFindTest, TheOutputsAreFoundAfterTheFirstScreenBeforeAWord) {
   }
 }
 
+// The display takes the first screen before the look: the look's work
+// never holds the screen up on its way. First the screen, then the wait
+// for the display (until the wait's deadline, when a wait comes first),
+// then the look; whether a wait or a written line comes first.
+TEST(SpeechHostFindTest, TheDisplayTakesTheFirstScreenBeforeTheLook) {
+  class AwaitingDisplay : public DisplayRecorder {
+   public:
+    void Present(const VideoState& v) override {
+      calls.push_back("shown " + Row(v, 1).substr(0, 5));
+      DisplayRecorder::Present(v);
+    }
+    void AwaitShown(int64_t deadlineMs) override {
+      calls.push_back("awaited");
+      awaitedUntil = deadlineMs;
+    }
+    std::vector<std::string> calls;
+    int64_t awaitedUntil = 0;
+  };
+  for (const bool lineFirst : {false, true}) {
+    SCOPED_TRACE(lineFirst ? "a written line first" : "a wait first");
+    AwaitingDisplay display;
+    RecordingOutput output;
+    SpeechHost speech(
+        display,
+        [&] {
+          display.calls.push_back("looked");
+          return SpeechHost::Found{{&output}, false};
+        },
+        &display);
+    kit::Attach(speech, speech);
+    ResetRunState();
+    SetPresentation({.speechWordPauseMs = 0});
+    kit::FastWrite("first", 1, 1, 0x1F);
+    const int64_t deadline = kit::NowMs() + 50;
+    if (lineFirst) {
+      kit::GotoXY(1, 3);
+      kit::Write("a line");
+    } else {
+      kit::WaitForKeyUntil(deadline);
+    }
+    ASSERT_GE(display.calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(display.calls.begin(),
+                                       display.calls.begin() + 3),
+              (std::vector<std::string>{"shown first", "awaited", "looked"}));
+    EXPECT_EQ(display.awaitedUntil, lineFirst ? -1 : deadline);
+  }
+}
+
 // An output whose server goes away (and comes back) while the program
 // runs.
 class DyingOutput : public RecordingOutput {

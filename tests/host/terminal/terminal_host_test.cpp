@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -333,13 +334,16 @@ std::string KittyTranscript(int master, TerminalOptions options,
 TEST_F(PtyTest, TheKittyProtocolIsPushedOnlyWhereTheTerminalAnsweredForIt) {
   options.kittyFlags = 11;
   options.replyWaitMs = 1000;
-  // Asked with the first screen, which does not wait for the answer;
-  // pushed and asked again when the answer is read; popped at the end.
+  // Asked at the end of the first screen, which does not wait for the
+  // answer (so that the answer says the whole screen is drawn); pushed and
+  // asked again when the answer is read; popped at the end.
   for (Answers answers : {Answers::Kitty, Answers::KittyLate}) {
     const std::string kitty = KittyTranscript(master, options, answers);
     const size_t screen = kitty.find("\x1b[2J");
     ASSERT_NE(screen, std::string::npos) << kitty;
-    EXPECT_EQ(kitty.find("\x1b[?u\x1b[c"), 0u) << kitty;
+    const size_t query = kitty.find("\x1b[?u\x1b[c");
+    ASSERT_NE(query, std::string::npos) << kitty;
+    EXPECT_GT(query, kitty.find("\x1b[25;1H")) << kitty;
     const size_t push = kitty.find("\x1b[>11u\x1b[?u\x1b[c");
     ASSERT_NE(push, std::string::npos) << kitty;
     EXPECT_GT(push, screen) << kitty;
@@ -349,9 +353,64 @@ TEST_F(PtyTest, TheKittyProtocolIsPushedOnlyWhereTheTerminalAnsweredForIt) {
   // A terminal that answers only the device attributes gets nothing more
   // of the protocol: no push, no pop.
   const std::string plain = KittyTranscript(master, options, Answers::Plain);
-  EXPECT_EQ(plain.find("\x1b[?u\x1b[c"), 0u) << plain;
+  const size_t query = plain.find("\x1b[?u\x1b[c");
+  ASSERT_NE(query, std::string::npos) << plain;
+  EXPECT_GT(query, plain.find("\x1b[25;1H")) << plain;
   EXPECT_EQ(plain.find("\x1b[>"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("\x1b[<u"), std::string::npos) << plain;
+}
+
+// AwaitShown holds the program until the terminal has answered the query
+// at the end of the first screen, which a terminal does once it has drawn
+// that screen; a key typed meanwhile ends the wait and comes at the next
+// wait.
+TEST_F(PtyTest, AwaitShownLastsUntilTheTerminalHasDrawnTheFirstScreen) {
+  options.kittyFlags = 11;
+  options.replyWaitMs = 1000;
+  for (const bool keyFirst : {false, true}) {
+    SCOPED_TRACE(keyFirst ? "a key before the answer" : "the answer");
+    std::atomic<bool> answered = false, awaited = false;
+    std::thread terminal([&] {
+      std::string seen;
+      while (seen.find("\x1b[?u\x1b[c") == std::string::npos) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 1500) <= 0) return;
+        char buf[4096];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) return;
+        seen.append(buf, static_cast<size_t>(n));
+      }
+      if (keyFirst) {
+        Type("q");
+        // The answer comes only after the wait, for Stop to read.
+        for (int i = 0; i < 1500 && !awaited; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } else {
+        // Late enough that a wait that does not wait is over before it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      answered = true;
+      Type("\x1b[?62;c");
+    });
+    TerminalHost host(options);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    host.Present(VideoState{});
+    host.AwaitShown(-1);
+    awaited = true;
+    EXPECT_EQ(answered.load(), !keyFirst);
+    Recorder sink;
+    host.Wait(host.NowMs(), sink);
+    if (keyFirst) {
+      ASSERT_EQ(sink.events.size(), 1u);
+      EXPECT_EQ(sink.events[0].text, 'q');
+    } else {
+      EXPECT_TRUE(sink.events.empty());
+    }
+    terminal.join();
+    host.Stop();
+    Output();
+  }
 }
 
 TEST_F(PtyTest, AnAnswerStillOwedAtStopIsNotLeftForTheShell) {
