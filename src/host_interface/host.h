@@ -63,8 +63,9 @@ class Host {
   // Blocks until the display has taken what was shown so far, as far as
   // the host can tell, until `deadlineMs` (-1: no deadline of the
   // caller's) or until a key comes; the keys go to the next Wait. A host
-  // that cannot tell returns at once.
-  virtual void AwaitShown(int64_t /*deadlineMs*/) {}
+  // that cannot tell returns at once; one in front of another passes it
+  // on.
+  virtual void AwaitShown(int64_t deadlineMs) = 0;
 
   // The speaker: a square wave of `hz` until StopTone. Frequencies of 18 Hz
   // or less are silent.

@@ -93,6 +93,8 @@ class HeadlessHost : public Host, public HeardObserver {
     Present(video);
   }
   void Wait(int64_t deadlineMs, KeySink& sink) override;
+  // Shown as soon as presented.
+  void AwaitShown(int64_t) override {}
   void StartTone(unsigned hz) override;
   void StopTone() override;
   void StartTimedTone(unsigned hz, int ms) override;

@@ -61,6 +61,9 @@ class OrcaFramesHost : public Host, public HeardObserver {
   void Present(const VideoState& video) override;
   void PresentEndClear(const VideoState& video) override;
   void Wait(int64_t deadlineMs, KeySink& sink) override;
+  void AwaitShown(int64_t deadlineMs) override {
+    inner_.AwaitShown(deadlineMs);
+  }
   void StartTone(unsigned hz) override { inner_.StartTone(hz); }
   void StopTone() override { inner_.StopTone(); }
   void StartTimedTone(unsigned hz, int ms) override {

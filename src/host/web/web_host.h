@@ -86,6 +86,8 @@ class WebHost : public Host {
   void Present(const VideoState& video) override;
   // Throws ProgramEnd{kConnectionLostExitCode} when the page has gone.
   void Wait(int64_t deadlineMs, KeySink& sink) override;
+  // The page says nothing of what it has drawn.
+  void AwaitShown(int64_t) override {}
   void StartTone(unsigned hz) override;
   void StopTone() override;
   void StartTimedTone(unsigned hz, int ms) override;
