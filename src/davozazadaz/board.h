@@ -26,8 +26,9 @@ struct GameState {
   uint16_t totalChars = 0;  // correct characters over the attempts
   int32_t totalMs = 0;      // capped attempt times
   uint8_t endKey = 0;       // of the last attempt
-  bool boxOpen = false;     // the typing box, kept between attempts when
-                            // the screen is still
+  int boxEntry = 0;         // the entry the typing box was last opened or
+                            // kept for, when it is kept between attempts
+                            // (still screens); 0 while none is open
 };
 
 // The word the game shows for entry n (1-based) of the LineBuffer: up to 10

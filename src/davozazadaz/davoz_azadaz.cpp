@@ -57,14 +57,20 @@ void PlayAttempt(GameState& game) {
     }
     game.batchStart = game.wordIndex;
   }
-  // Still, one box serves the whole game, and what was typed in it stays
-  // until the next word has been said, as the lanes and the scales of their
-  // drawing do: a screen reader gets the word before any of them.
-  if (!still || !game.boxOpen)
+  // Still, one box serves the whole game. When the same word comes again,
+  // what was typed stays until it has been said, as the lanes and the
+  // scales of their drawing wait: a screen reader gets the word before any
+  // of them. A different word's model row changed alone would be a change
+  // of one row, which Orca reads out; changed with the row typed in, it is
+  // passed over.
+  if (!still || game.boxEntry == 0) {
     OpenTypingBox();
-  else
+  } else {
     BlankBoxRow(kModelRow);
-  game.boxOpen = true;
+    if (LineBuffer[game.boxEntry - 1] != LineBuffer[game.wordIndex - 1])
+      BlankBoxRow(kTypingRow);
+  }
+  game.boxEntry = game.wordIndex;
   std::function<void()> announced;
   if (still)
     announced = [&game, firstOfGame, newBatch] {
@@ -99,7 +105,7 @@ void PlayAttempt(GameState& game) {
                     game.endKey == kLineEscaped || game.wordIndex > kGameWords;
   if (!still || over) {
     CloseTopWindow();
-    game.boxOpen = false;
+    game.boxEntry = 0;
   }
 }
 

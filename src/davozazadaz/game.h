@@ -14,7 +14,8 @@ void StartGame(GameState& game);
 // lanes first at words 1, 11 and 21): the word moves by what the attempt
 // earned, the totals grow, and the next word comes up when it is gone. On a
 // still screen the box stays open for the next attempt until the game is
-// over, keeping what was typed until the next word has been said.
+// over, keeping what was typed until the same word, come again, has been
+// said.
 void PlayAttempt(GameState& game);
 
 // A whole game: attempts until every word is gone, time is up or Escape,

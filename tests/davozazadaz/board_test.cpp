@@ -131,11 +131,12 @@ class FrameRecorder : public HeadlessHost {
 };
 
 // On a still screen the word comes first: each time the title, the lanes or
-// the marker change, and each time what was typed goes from the typing box,
-// the last thing heard is the word said on the speech line, never a typed
-// key or nothing at all; the board's lines come in one piece; and the
-// scales sound whole after the word. (Each word said stays on its own for
-// a moment, as a screen reader that compares screens needs.)
+// the marker change, the last thing heard is the word said on the speech
+// line, never a typed key or nothing at all; what was typed goes from the
+// typing box after the word too, or, for a different word, together with
+// the model row; the board's lines come in one piece; and the scales sound
+// whole after the word. (Each word said stays on its own for a moment, as
+// a screen reader that compares screens needs.)
 TEST_F(BoardTest, OnAStillScreenTheWordIsSaidBeforeTheBoardShowsIt) {
   FrameRecorder rec;
   kit::Attach(rec, rec);
@@ -162,21 +163,32 @@ TEST_F(BoardTest, OnAStillScreenTheWordIsSaidBeforeTheBoardShowsIt) {
     if (last.speechLine) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "after \"" << last.text << "\"";
   };
+  auto model = [](const VideoState& v) { return test::TextAt(v, 34, 22, 13); };
   auto typed = [](const VideoState& v) { return test::TextAt(v, 34, 23, 13); };
   const std::string blank(13, ' ');
-  int changes = 0, cleared = 0;
+  int changes = 0, cleared = 0, withModel = 0;
   std::string before = gameText(rec.frames.front().video);
-  std::string typedBefore = blank;
+  std::string typedBefore = blank, modelBefore = blank;
   for (const FrameRecorder::Frame& f : rec.frames) {
     int separators = 0;
     for (int k = 1; k <= 10; ++k)  // the left of each, beside the typing box
       separators += ShowsAt(f.video, 1, 2 * k + 1, separator.substr(0, 32));
     EXPECT_TRUE(separators == 0 || separators == 10) << separators;
+    const bool newModel =
+        model(f.video) != modelBefore && modelBefore != blank;
+    if (newModel) {
+      EXPECT_NE(typed(f.video), typedBefore);
+    }
     if (typed(f.video) == blank && typedBefore != blank) {
-      ++cleared;
-      EXPECT_TRUE(afterWords(f));
+      if (newModel) {
+        ++withModel;
+      } else {
+        ++cleared;
+        EXPECT_TRUE(afterWords(f));
+      }
     }
     typedBefore = typed(f.video);
+    modelBefore = model(f.video);
     const std::string now = gameText(f.video);
     if (now == before) continue;
     before = now;
@@ -184,7 +196,8 @@ TEST_F(BoardTest, OnAStillScreenTheWordIsSaidBeforeTheBoardShowsIt) {
     EXPECT_TRUE(afterWords(f));
   }
   EXPECT_EQ(changes, 3);  // the board, then once a word
-  EXPECT_EQ(cleared, 2);
+  EXPECT_EQ(cleared, 1);    // asdf again
+  EXPECT_EQ(withModel, 1);  // fdsa
   // As the third word was said: two gone, the third marked.
   EXPECT_TRUE(ShowsAt(kit::Video(), 3, Row(2), std::string(74, ' ')));
   EXPECT_TRUE(ShowsAt(kit::Video(), 3, Row(3), kMarker + "fdsa  "));
