@@ -2,8 +2,10 @@
 """Keyquill beside gtypist where a student waits, as ratios of medians.
 
 Each round runs every case once, in a pseudo-terminal of 80 x 25 with
-TERM=xterm-256color, in an order turned one place further every round, so
-that both programs see the same machine load:
+TERM=xterm-256color, the start-ups first (after one start that is not
+counted, so that every start follows a start) and then the drills, each
+group in an order turned one place further every round, so that both
+programs see the same machine load:
 
   start-up   spawn to the read after which the first full screen stands
              (a screen model follows the output and answers the
@@ -312,14 +314,25 @@ def main():
     load = os.getloadavg()[0]
     runs = [(c, prog, fn) for c, progs in cases(args).items()
             for prog, fn in progs.items()]
+    # A start right after a drill's run of several seconds takes longer
+    # than one right after another start (by 0.2 to 0.5 ms here): the
+    # start-ups go together, after a start that is not counted, so that
+    # each follows a start; the drills go together after them.
+    startups = [run for run in runs if run[0].startswith("start-up")]
+    drills = [run for run in runs if run not in startups]
     results = {}  # (case, program) -> list of per-round dicts
+
+    def one(fn):
+        # A home and working folder of its own: nothing a run saves (a
+        # student's record) changes the next.
+        with tempfile.TemporaryDirectory() as home:
+            return fn(home)
     for r in range(args.rounds):
-        turn = r % len(runs)
-        for c, prog, fn in runs[turn:] + runs[:turn]:
-            # A home and working folder of its own: nothing a run saves
-            # (a student's record) changes the next.
-            with tempfile.TemporaryDirectory() as home:
-                results.setdefault((c, prog), []).append(fn(home))
+        one(startups[r % len(startups)][2])
+        for group in (startups, drills):
+            turn = r % len(group)
+            for c, prog, fn in group[turn:] + group[:turn]:
+                results.setdefault((c, prog), []).append(one(fn))
         print("round %d of %d done" % (r + 1, args.rounds), file=sys.stderr)
 
     report = {"started": started, "keyquill": args.keyquill,
