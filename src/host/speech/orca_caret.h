@@ -5,17 +5,17 @@
 // moment when it shows such a screen, and then where the program has it.
 #pragma once
 
-#include "host_interface/host.h"
+#include "host_interface/host_in_front.h"
 
 namespace kq {
 
-class OrcaCaretHost : public Host {
+class OrcaCaretHost : public HostInFront {
  public:
   // How long the cursor stays after the change: Orca asks for it when it
   // gets to the change, a few milliseconds after the terminal reported it.
   static constexpr int kCaretStayMs = 80;
 
-  explicit OrcaCaretHost(Host& inner) : inner_(inner) {}
+  explicit OrcaCaretHost(Host& inner) : HostInFront(inner) {}
 
   // Off, it only passes everything on.
   void SetOn(bool on) { on_ = on; }
@@ -34,33 +34,18 @@ class OrcaCaretHost : public Host {
   // cursor and holds the new text without the rows blanked below it.
   static VideoState HeldBack(const VideoState& shown, const VideoState& next);
 
-  int64_t NowMs() override { return inner_.NowMs(); }
   void Present(const VideoState& video) override;
   // A frame meant to be passed over (see orca_frames.h): shown as it is,
   // with the cursor where the program has it, and no Escape taken up.
   void PresentQuiet(const VideoState& video);
   void Wait(int64_t deadlineMs, KeySink& sink) override;
-  void AwaitShown(int64_t deadlineMs) override {
-    inner_.AwaitShown(deadlineMs);
-  }
-  void StartTone(unsigned hz) override { inner_.StartTone(hz); }
-  void StopTone() override { inner_.StopTone(); }
-  void StartTimedTone(unsigned hz, int ms) override {
-    inner_.StartTimedTone(hz, ms);
-  }
   void PresentEndClear(const VideoState& video) override;
-  void Bell() override { inner_.Bell(); }
-  DisplayKind Display() override { return inner_.Display(); }
-  void PlainOutput(std::string_view text) override { inner_.PlainOutput(text); }
-  bool BreakCheck() override { return inner_.BreakCheck(); }
-  void SetBreakCheck(bool on) override { inner_.SetBreakCheck(on); }
 
  private:
   void Shown(const VideoState& video);
   // Puts the cursor back where the program has it.
   void SettleCaret();
 
-  Host& inner_;
   bool on_ = false;
   VideoState shown_;
   bool haveShown_ = false;

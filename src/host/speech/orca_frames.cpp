@@ -171,7 +171,7 @@ void OrcaFramesHost::ShowNow(const Frame& frame) {
     }
   }
   if (frame.quiet)
-    inner_.PresentQuiet(frame.video);
+    caret_.PresentQuiet(frame.video);
   else
     inner_.Present(frame.video);
   shown_ = frame.video;

@@ -25,11 +25,10 @@
 
 #include "host/speech/orca_caret.h"
 #include "host_interface/heard_observer.h"
-#include "host_interface/host.h"
 
 namespace kq {
 
-class OrcaFramesHost : public Host, public HeardObserver {
+class OrcaFramesHost : public HostInFront, public HeardObserver {
  public:
   // How long each frame stands before the next: a terminal reports what it
   // has drawn about every 15 ms.
@@ -51,29 +50,15 @@ class OrcaFramesHost : public Host, public HeardObserver {
                                    const CellMask& item);
 
   OrcaFramesHost(OrcaCaretHost& inner, HeardObserver& next)
-      : inner_(inner), next_(next) {}
+      : HostInFront(inner), caret_(inner), next_(next) {}
 
   // Off, it only passes everything on.
   void SetOn(bool on) { on_ = on; }
 
   // ---- Host.
-  int64_t NowMs() override { return inner_.NowMs(); }
   void Present(const VideoState& video) override;
   void PresentEndClear(const VideoState& video) override;
   void Wait(int64_t deadlineMs, KeySink& sink) override;
-  void AwaitShown(int64_t deadlineMs) override {
-    inner_.AwaitShown(deadlineMs);
-  }
-  void StartTone(unsigned hz) override { inner_.StartTone(hz); }
-  void StopTone() override { inner_.StopTone(); }
-  void StartTimedTone(unsigned hz, int ms) override {
-    inner_.StartTimedTone(hz, ms);
-  }
-  void Bell() override { inner_.Bell(); }
-  DisplayKind Display() override { return inner_.Display(); }
-  void PlainOutput(std::string_view text) override { inner_.PlainOutput(text); }
-  bool BreakCheck() override { return inner_.BreakCheck(); }
-  void SetBreakCheck(bool on) override { inner_.SetBreakCheck(on); }
 
   // ---- HeardObserver: noted, and passed on.
   void BeforeHeard(const VideoState& video) override {
@@ -101,7 +86,7 @@ class OrcaFramesHost : public Host, public HeardObserver {
   bool KeepApart(const Frame& frame, KeySink& sink);
   void Forget();
 
-  OrcaCaretHost& inner_;
+  OrcaCaretHost& caret_;  // the host behind, for its quiet frames
   HeardObserver& next_;
   bool on_ = false;
   VideoState shown_;

@@ -47,13 +47,13 @@ SpeechHost::SpeechHost(Host& inner, SpeechOutput* output, HeardObserver* next)
 
 SpeechHost::SpeechHost(Host& inner, std::vector<SpeechOutput*> outputs,
                        HeardObserver* next)
-    : inner_(inner), next_(next ? *next : noOneBehind) {
+    : HostInFront(inner), next_(next ? *next : noOneBehind) {
   AddOutputs(outputs);
 }
 
 SpeechHost::SpeechHost(Host& inner, std::function<Found()> find,
                        HeardObserver* next)
-    : inner_(inner),
+    : HostInFront(inner),
       next_(next ? *next : noOneBehind),
       find_(std::move(find)) {}
 

@@ -27,11 +27,11 @@
 #include "host/shared/speech_output.h"
 #include "host/speech/utterances.h"
 #include "host_interface/heard_observer.h"
-#include "host_interface/host.h"
+#include "host_interface/host_in_front.h"
 
 namespace kq {
 
-class SpeechHost : public Host, public HeardObserver {
+class SpeechHost : public HostInFront, public HeardObserver {
  public:
   // `output` null: the speech line on the screen. `next` (if any) is told
   // what is heard after this host, with the screen as it is shown.
@@ -71,23 +71,9 @@ class SpeechHost : public Host, public HeardObserver {
   void SetRowOneBlankAfter(bool on) { blankAfter_ = on; }
 
   // ---- Host.
-  int64_t NowMs() override { return inner_.NowMs(); }
   void Present(const VideoState& video) override;
   void PresentEndClear(const VideoState& video) override;
   void Wait(int64_t deadlineMs, KeySink& sink) override;
-  void AwaitShown(int64_t deadlineMs) override {
-    inner_.AwaitShown(deadlineMs);
-  }
-  void StartTone(unsigned hz) override { inner_.StartTone(hz); }
-  void StopTone() override { inner_.StopTone(); }
-  void StartTimedTone(unsigned hz, int ms) override {
-    inner_.StartTimedTone(hz, ms);
-  }
-  void Bell() override { inner_.Bell(); }
-  DisplayKind Display() override { return inner_.Display(); }
-  void PlainOutput(std::string_view text) override { inner_.PlainOutput(text); }
-  bool BreakCheck() override { return inner_.BreakCheck(); }
-  void SetBreakCheck(bool on) override { inner_.SetBreakCheck(on); }
 
   // ---- HeardObserver.
   void BeforeHeard(const VideoState& video) override;
@@ -147,7 +133,6 @@ class SpeechHost : public Host, public HeardObserver {
     bool reachable;  // as last looked
   };
 
-  Host& inner_;
   HeardObserver& next_;
   std::function<Found()> find_;
   std::vector<Listener> listeners_;
